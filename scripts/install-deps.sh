@@ -7,6 +7,7 @@ packages=(
     googletest libgtest-dev libbenchmark-dev libssl-dev openssl curl
     fonts-wqy-microhei fonts-arphic-ukai fonts-arphic-uming
     xvfb xauth x11-utils xdotool imagemagick
+    libarchive-dev libarchive-tools libuchardet-dev libopencc-dev libopencc-data qt6-translations-l10n
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,36 @@
+#pragma once
+// Names subtitles for the video they belong to: "<video stem>.<tag>.<extension>" beside the video.
+// The tag comes from a guess of the subtitle's language, from its name and its characters. Two
+// subtitles with one tag get ".2", ".3" and so on; a sub/idx pair keeps one number between them.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace varneth::pack {
+
+enum class LanguageTag { Chs, Cht, ChsEng, ChtEng, Eng, Unknown };
+
+// "chs", "cht", "chs.eng", "cht.eng", "eng"; empty for Unknown.
+std::string_view TagText(LanguageTag tag);
+
+// From the entry's name (简体, 繁体, 双语, chs, cht, eng, ...) and its decoded UTF-8 text; the name
+// decides where it is clear, the characters otherwise.
+LanguageTag GuessLanguage(std::string_view entryName, std::string_view utf8Text);
+
+class VideoNamer {
+  public:
+    explicit VideoNamer(std::filesystem::path video);
+
+    // The target beside the video for a subtitle named `subtitleName` (its extension is kept, in
+    // lower case). Unknown gives "<stem>.<extension>".
+    std::filesystem::path TargetFor(std::string_view subtitleName, LanguageTag tag);
+
+  private:
+    std::filesystem::path video_;
+    std::map<std::string, int> usedPerTagAndExtension_;
+    std::map<std::pair<std::string, std::string>, int> numberPerStemAndTag_;  // keeps sub/idx pairs
+};
+
+}  // namespace varneth::pack
