@@ -39,11 +39,12 @@ void QtDesktop::ShowMessage(const Text& text, const Text& title) {
     box.exec();
 }
 
-void QtDesktop::StartDownloadDialog(const Text& address) {
+void QtDesktop::StartDownloadDialog(const Text& address, const Text& answeredBy) {
 #if VARNETH_HAVE_DOWNLOAD_DIALOG
-    RunDownloadDialog(address);
+    RunDownloadDialog(address, answeredBy);
 #else
     (void)address;
+    (void)answeredBy;
 #endif
 }
 

@@ -17,7 +17,7 @@ class QtDesktop : public Desktop {
   public:
     void OpenInBrowser(const Text& address) override;
     void ShowMessage(const Text& text, const Text& title) override;
-    void StartDownloadDialog(const Text& address) override;
+    void StartDownloadDialog(const Text& address, const Text& answeredBy) override;
 };
 
 }  // namespace varneth

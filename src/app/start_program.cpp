@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/design_fonts.h"
+#include "app/dialog_translation.h"
 #include "app/main_window.h"
 #include "app/qt_desktop.h"
 #include "ui/common/shared_state.h"
@@ -42,6 +43,7 @@ void CleanUpAtExit(SharedState& state) {
 
 int StartProgram(const ProgramSetup& setup) {
     RegisterDesignFontSubstitutions();
+    const DialogTranslation chineseDialogs;  // missing: Qt's dialogs stay in English
     QtDesktop realDesktop;
     SharedState state;
     PrepareSharedState(state, setup, setup.desktop ? *setup.desktop : realDesktop);

@@ -9,6 +9,7 @@
 #include "text/text_ops.h"
 #include "ui/browser/query_encoding.h"
 #include "ui/common/desktop.h"
+#include "ui/common/joined_address.h"
 #include "ui/common/shared_state.h"
 #include "web/fetch_text.h"
 #include "web/text_between.h"
@@ -49,11 +50,21 @@ Text LinkActions::FetchSubtitlePage() const {
     return FetchText(state_.addresses.siteBase + RowPath());
 }
 
+bool LinkActions::StaysOnHost(const std::optional<Text>& joined) const {
+    if (!joined)
+        state_.desktop->ShowMessage(Local(kInvalidLinkMessageUtf8), Local("信息："));
+    return joined.has_value();
+}
+
 void LinkActions::OpenSubtitlePage() {
-    state_.desktop->OpenInBrowser(state_.addresses.siteBaseHttp + RowPath());
+    const std::optional<Text> address = JoinOnHost(state_.addresses.siteBaseHttp, RowPath());
+    if (StaysOnHost(address))
+        state_.desktop->OpenInBrowser(*address);
 }
 
 void LinkActions::OpenSourceSearch() {
+    if (!StaysOnHost(JoinOnHost(state_.addresses.siteBase, RowPath())))
+        return;
     const Text page = FetchSubtitlePage();
     const Text keywords = TextBetween(page, "<meta name=\"keywords\" content=\"", "\"");
     const std::vector<Text> pieces = Split(keywords, ",");
@@ -70,6 +81,8 @@ void LinkActions::OpenSourceSearch() {
 }
 
 void LinkActions::OpenDoubanPage() {
+    if (!StaysOnHost(JoinOnHost(state_.addresses.siteBase, RowPath())))
+        return;
     const Text page = FetchSubtitlePage();
     // Only the https form of the link is looked for; the browser is sent to the same path under
     // the http address.
@@ -79,7 +92,9 @@ void LinkActions::OpenDoubanPage() {
         state_.desktop->ShowMessage(Local("该影片尚无豆瓣链接！"), Local("链接未找到"));
         return;
     }
-    state_.desktop->OpenInBrowser(state_.addresses.doubanMovieBase + path);
+    const std::optional<Text> address = JoinOnHost(state_.addresses.doubanMovieBase, path);
+    if (StaysOnHost(address))
+        state_.desktop->OpenInBrowser(*address);
 }
 
 }  // namespace varneth

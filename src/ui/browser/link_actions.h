@@ -1,6 +1,8 @@
 #pragma once
 // The list's right-click menu: the subtitle's page, a film-source search and the film's Douban
 // page, each opened in the web browser.
+#include <optional>
+
 #include <QObject>
 
 #include "text/text.h"
@@ -29,6 +31,8 @@ class LinkActions : public QObject {
   private:
     // Column 0 of the first selected row; empty text when no row is selected.
     Text RowPath() const;
+    // False, and the user told "链接地址无效", when a joined address left its base's host.
+    bool StaysOnHost(const std::optional<Text>& joined) const;
     // The subtitle's page under the https base, fetched on the calling (window) thread.
     Text FetchSubtitlePage() const;
 

@@ -12,8 +12,9 @@ class Desktop {
     virtual void OpenInBrowser(const Text& address) = 0;
     // A modal message box with one OK button and no icon; returns when it is dismissed.
     virtual void ShowMessage(const Text& text, const Text& title) = 0;
-    // Saves the file at `address` through the download dialog.
-    virtual void StartDownloadDialog(const Text& address) = 0;
+    // Saves the file at `address` through the download dialog. `answeredBy` is the link whose
+    // answer named the address: a relative address is resolved against it, as a browser does.
+    virtual void StartDownloadDialog(const Text& address, const Text& answeredBy) = 0;
 };
 
 }  // namespace varneth

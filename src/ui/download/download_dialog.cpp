@@ -7,13 +7,16 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include "text/codepage.h"
 #include "ui/download/download_messages.h"
 #include "ui/download/download_transfer.h"
+#include "ui/download/literal_text.h"
 #include "ui/download/suggested_file_name.h"
 
 namespace varneth {
@@ -54,26 +57,35 @@ QString AskSavePathWithFileDialog(const QString& suggestedName) {
     return path;
 }
 
-bool NeedsPercentEncoding(unsigned char byte) {
-    return byte <= 0x20 || byte >= 0x7F || byte == '"' || byte == '<' || byte == '>';
-}
-
 }  // namespace
 
 QByteArray TransferAddress(const Text& address) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    QByteArray encoded;
-    for (const char c : LocalToUtf8(address)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (NeedsPercentEncoding(byte)) {
-            encoded += '%';
-            encoded += kHex[byte >> 4];
-            encoded += kHex[byte & 0x0F];
-        } else {
-            encoded += c;
+    // Every printable ASCII byte but the quote and the angle brackets stays as it is; spaces,
+    // control bytes and every byte outside ASCII are encoded. "%" stays too (an address may be
+    // partly encoded already), but Qt always encodes it, so the pieces between are encoded alone.
+    static const QByteArray kKept = [] {
+        QByteArray kept;
+        for (char c = 0x21; c < 0x7F; ++c) {
+            if (c != '"' && c != '<' && c != '>')
+                kept += c;
         }
-    }
-    return encoded;
+        return kept;
+    }();
+    QByteArrayList pieces = QByteArray::fromStdString(LocalToUtf8(address)).split('%');
+    for (QByteArray& piece : pieces)
+        piece = piece.toPercentEncoding(kKept);
+    return pieces.join('%');
+}
+
+QByteArray TransferAddress(const Text& address, const Text& answeredBy) {
+    const QByteArray encoded = TransferAddress(address);
+    const QUrl reference = QUrl::fromEncoded(encoded);
+    if (encoded.isEmpty() || answeredBy.empty() || !reference.isValid() || !reference.isRelative())
+        return encoded;
+    const QUrl base = QUrl::fromEncoded(TransferAddress(answeredBy));
+    if (!base.isValid() || base.isRelative())
+        return encoded;
+    return base.resolved(reference).toEncoded();
 }
 
 void ShowProgramMessage(const QString& text, const QString& title) {
@@ -92,14 +104,19 @@ DownloadDialogHooks DefaultDownloadDialogHooks() {
     return hooks;
 }
 
-void RunDownloadDialog(const Text& address) {
-    RunDownloadDialog(address, DefaultDownloadDialogHooks());
+void RunDownloadDialog(const Text& address, const Text& answeredBy) {
+    RunDownloadDialog(address, DefaultDownloadDialogHooks(), answeredBy);
 }
 
-void RunDownloadDialog(const Text& address, const DownloadDialogHooks& hooks) {
-    const QByteArray url = TransferAddress(address);
+void RunDownloadDialog(const Text& address, const DownloadDialogHooks& hooks,
+                       const Text& answeredBy) {
+    const QByteArray url = TransferAddress(address, answeredBy);
 
     QProgressDialog progress;  // no owner, like every window the download window opens
+    // The label shows the server's file name: plain text, never markup.
+    auto* label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    progress.setLabel(label);  // the dialog takes it over
     progress.setWindowTitle(QStringLiteral("下载字幕"));
     progress.setLabelText(QStringLiteral("正在连接下载服务器……"));
     progress.setCancelButtonText(QStringLiteral("取消"));
@@ -142,13 +159,13 @@ void RunDownloadDialog(const Text& address, const DownloadDialogHooks& hooks) {
         fileName = QFileInfo(path).fileName();
         placeChosen = true;
         transfer->SaveTo(path);
-        progress.setLabelText(QStringLiteral("正在下载“%1”……").arg(fileName));
+        progress.setLabelText(QStringLiteral("正在下载“%1”……").arg(LiteralText(fileName)));
         showProgress();
     };
     events.progress = [&](qint64 received, qint64 total) {
         if (cancelRequested || result || !placeChosen)
             return;
-        const QString name = QStringLiteral("“%1”").arg(fileName);
+        const QString name = QStringLiteral("“%1”").arg(LiteralText(fileName));
         if (total > 0) {
             progress.setRange(0, 100);
             progress.setValue(static_cast<int>(qMin<qint64>(100, received * 100 / total)));

@@ -11,7 +11,8 @@ class QProgressDialog;
 
 namespace varneth {
 
-void RunDownloadDialog(const Text& address);
+// `answeredBy`: the link whose answer named `address`; a relative address is resolved against it.
+void RunDownloadDialog(const Text& address, const Text& answeredBy = {});
 
 // The dialog's hand-offs to the user, which tests replace.
 struct DownloadDialogHooks {
@@ -24,11 +25,15 @@ struct DownloadDialogHooks {
 };
 
 DownloadDialogHooks DefaultDownloadDialogHooks();
-void RunDownloadDialog(const Text& address, const DownloadDialogHooks& hooks);
+void RunDownloadDialog(const Text& address, const DownloadDialogHooks& hooks,
+                       const Text& answeredBy = {});
 
 // The address as libcurl takes it: UTF-8, with spaces, control bytes and every byte outside
 // ASCII percent-encoded (the program builds addresses without encoding them).
 QByteArray TransferAddress(const Text& address);
+// The same, with a relative address (no scheme) resolved against `answeredBy` as a browser
+// resolves a redirect; an absolute address, or one with nothing to resolve it against, as is.
+QByteArray TransferAddress(const Text& address, const Text& answeredBy);
 
 // A message box with one OK button, no icon and no owner, modal to the whole program.
 void ShowProgramMessage(const QString& text, const QString& title);

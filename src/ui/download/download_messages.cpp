@@ -1,5 +1,7 @@
 #include "ui/download/download_messages.h"
 
+#include "ui/download/literal_text.h"
+
 namespace varneth {
 
 QString DownloadFailureMessage(const DownloadResult& result, const QString& address) {
@@ -10,7 +12,7 @@ QString DownloadFailureMessage(const DownloadResult& result, const QString& addr
             return {};
         case DownloadEnd::BadAddress:
             return QStringLiteral("下载失败：下载地址无效，或者不是 http/https 地址：\n%1")
-                .arg(address);
+                .arg(LiteralText(address));
         case DownloadEnd::ConnectFailed:
             return QStringLiteral("下载失败：无法连接到下载服务器，请检查网络连接。") + notSaved;
         case DownloadEnd::TlsFailed:
@@ -25,9 +27,9 @@ QString DownloadFailureMessage(const DownloadResult& result, const QString& addr
             return QStringLiteral("下载失败：下载地址跳转的次数太多。") + notSaved;
         case DownloadEnd::ServerStatus:
             return QStringLiteral("下载失败：服务器返回了错误（%1）。")
-                       .arg(result.statusLine.startsWith(QStringLiteral("HTTP/"))
-                                ? result.statusLine.section(QChar(' '), 1)
-                                : result.statusLine) +
+                       .arg(LiteralText(result.statusLine.startsWith(QStringLiteral("HTTP/"))
+                                            ? result.statusLine.section(QChar(' '), 1)
+                                            : result.statusLine)) +
                    notSaved;
         case DownloadEnd::WebPage:
             return QStringLiteral(
@@ -36,7 +38,7 @@ QString DownloadFailureMessage(const DownloadResult& result, const QString& addr
                    notSaved;
         case DownloadEnd::DiskFailed:
             return QStringLiteral("下载失败：无法写入文件“%1”，请检查磁盘空间和写入权限。")
-                       .arg(result.path) +
+                       .arg(LiteralText(result.path)) +
                    notSaved;
         case DownloadEnd::OtherFailure:
             break;

@@ -8,6 +8,7 @@
 #include "matcher/pattern_matcher.h"
 #include "text/codepage.h"
 #include "ui/common/desktop.h"
+#include "ui/common/joined_address.h"
 #include "ui/common/shared_state.h"
 #include "ui/download/hyperlink_label.h"
 #include "ui/download/location_header.h"
@@ -98,10 +99,15 @@ HyperlinkLabel* DownloadWindow::link(int number) const {
 }
 
 void DownloadWindow::LoadDownloadLinks() {
-    BusyCursor busy;
     const Text path =
         state_.ListMatcher ? state_.ListMatcher->SubmatchText(state_.SelectedRow, 1) : Text();
-    const Text page = FetchText(state_.addresses.siteBase + path);
+    const std::optional<Text> pageAddress = JoinOnHost(state_.addresses.siteBase, path);
+    if (!pageAddress && state_.desktop) {
+        // Nothing is fetched: the labels stay empty, as after a failed fetch.
+        state_.desktop->ShowMessage(Local(kInvalidLinkMessageUtf8), Local("信息："));
+    }
+    BusyCursor busy;
+    const Text page = pageAddress ? FetchText(*pageAddress) : Text();
     state_.DownloadPageUrl = TextBetween(page, kDownloadPageStart, kDownloadPageEnd);
     const Text downloadPage = FetchText(state_.DownloadPageUrl);
     if (state_.LinkMatcher)
@@ -126,7 +132,7 @@ void DownloadWindow::ResolveDownloadLink(HyperlinkLabel* label) {
     if (!state_.desktop)
         return;
     if (!location.empty()) {
-        state_.desktop->StartDownloadDialog(location);
+        state_.desktop->StartDownloadDialog(location, target);
     } else {
         state_.desktop->ShowMessage(Local("获取下载链接失败，请尝试其它链接或重新打开下载页面"),
                                     Local("信息："));

@@ -17,11 +17,15 @@ class RecordingDesktop : public Desktop {
     void ShowMessage(const Text& text, const Text& title) override {
         messages.push_back({text, title});
     }
-    void StartDownloadDialog(const Text& address) override { downloads.push_back(address); }
+    void StartDownloadDialog(const Text& address, const Text& answeredBy) override {
+        downloads.push_back(address);
+        downloadsAnsweredBy.push_back(answeredBy);
+    }
 
     std::vector<Text> opened;
     std::vector<Message> messages;
     std::vector<Text> downloads;
+    std::vector<Text> downloadsAnsweredBy;
 };
 
 }  // namespace varneth::testing

@@ -1,6 +1,10 @@
 #pragma once
 // Small helpers shared by the download tests: a loopback site trusted by the transport, and a
 // wait for the modal window a real dialog opens.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +38,36 @@ class TrustedServer {
 
     LoopbackServer server;
 };
+
+// A port on loopback where nothing listens: bound by the system, then closed again.
+inline int ClosedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// Runs `then` once `condition` holds, polling every 10 ms. After `timeoutMs` it runs `then`
+// anyway, so that the checks that follow fail instead of the test waiting for ever.
+inline void WhenTrue(QObject* context, std::function<bool()> condition, std::function<void()> then,
+                     int timeoutMs = 5000) {
+    auto* timer = new QTimer(context);
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, context, [=] {
+        *waited += 10;
+        if (!condition() && *waited < timeoutMs)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        then();
+    });
+    timer->start(10);
+}
 
 // Calls `act` with the first modal widget of type T once one is on screen (polling, because
 // the dialog is opened by code that does not return until it is closed).

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -13,16 +15,20 @@
 #include <QThread>
 
 #include "download_test_support.h"
+#include "text/codepage.h"
 #include "trickle_server.h"
 #include "ui/download/download_dialog.h"
 
 using varneth::DownloadDialogHooks;
 using varneth::RunDownloadDialog;
 using varneth::Text;
+using varneth::testing::ClosedPort;
 using varneth::testing::Fault;
 using varneth::testing::MakeResponse;
+using varneth::testing::RecordedRequest;
 using varneth::testing::TrustedServer;
 using varneth::testing::WhenModalAppears;
+using varneth::testing::WhenTrue;
 
 namespace {
 
@@ -95,6 +101,27 @@ QStringList FilesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
+// A flag that a server handler waits for; set when the test ends, so that the server's thread
+// can end too.
+struct ReleasedAtEnd {
+    std::shared_ptr<std::atomic<bool>> flag = std::make_shared<std::atomic<bool>>(false);
+    ReleasedAtEnd() = default;
+    ReleasedAtEnd(const ReleasedAtEnd&) = delete;
+    ReleasedAtEnd& operator=(const ReleasedAtEnd&) = delete;
+    ~ReleasedAtEnd() { *flag = true; }
+};
+
+// The bytes in the files this process holds open in `folder`: the partial file beside the
+// target, which may have no name there yet.
+qint64 OpenBytesIn(const QString& folder) {
+    qint64 bytes = 0;
+    for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files)) {
+        if (fd.symLinkTarget().startsWith(folder + "/"))
+            bytes += QFileInfo(fd.filePath()).size();
+    }
+    return bytes;
+}
+
 }  // namespace
 
 class DownloadDialogTest : public QObject {
@@ -107,6 +134,7 @@ class DownloadDialogTest : public QObject {
         QVERIFY(folder_->isValid());
         recorder_ = Recorder{};
         recorder_.folder = folder_->path();
+        openBeforeCancel_ = -1;
     }
     void cleanup() {
         site_.reset();
@@ -213,6 +241,101 @@ class DownloadDialogTest : public QObject {
                  QByteArray("file body"));
     }
 
+    // The download server may answer with a relative Location: it is resolved against the link
+    // that answered, as a browser resolves it.
+    void resolvesARelativeAddressAgainstTheLinkThatAnswered_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("answeredBy");  // a path on the loopback site
+        QTest::addColumn<QString>("requested");   // what reaches the server
+        QTest::addColumn<QString>("offered");
+        QTest::newRow("from the root") << "/files/a b.srt"
+                                       << "/dl/1"
+                                       << "/files/a%20b.srt"
+                                       << "a b.srt";
+        QTest::newRow("beside the link") << "b.srt"
+                                         << "/dl/sub/1"
+                                         << "/dl/sub/b.srt"
+                                         << "b.srt";
+        QTest::newRow("a folder up, Chinese name")
+            << QStringLiteral("../字幕.srt") << "/dl/sub/1"
+            << "/dl/%E5%AD%97%E5%B9%95.srt" << QStringLiteral("字幕.srt");
+        QTest::newRow("a query only") << "?id=7"
+                                      << "/dl/get.srt"
+                                      << "/dl/get.srt?id=7"
+                                      << "get.srt";
+    }
+    void resolvesARelativeAddressAgainstTheLinkThatAnswered() {
+        QFETCH(QString, location);
+        QFETCH(QString, answeredBy);
+        QFETCH(QString, requested);
+        QFETCH(QString, offered);
+        site_->server.Route(requested.toStdString(), FileResponse("relative body"));
+
+        RunDownloadDialog(varneth::Local(location.toStdString()), recorder_.Hooks(),
+                          Text(site_->Address(answeredBy.toStdString())));
+
+        QCOMPARE(recorder_.messages, QStringList());
+        QCOMPARE(recorder_.offeredNames, QStringList{offered});
+        QCOMPARE(FileBytes(QDir(folder_->path()).filePath(offered)), QByteArray("relative body"));
+        const auto requests = site_->server.Requests();
+        QCOMPARE(requests.size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(requests[0].target), requested);
+        QVERIFY(requests[0].tls);  // the link's scheme
+    }
+
+    // The progress label shows the file's name as the characters it holds: markup stays text,
+    // and a bidirectional control cannot reorder what follows it.
+    void theProgressLabelShowsHostileNamesLiterally_data() {
+        QTest::addColumn<QByteArray>("contentDisposition");  // the server's name
+        QTest::addColumn<QString>("saveAs");                 // empty: the name offered
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("bold markup") << QByteArray() << "<b>粗体.srt"
+                                     << "<b>粗体.srt";
+        QTest::newRow("an image tag") << QByteArray() << "<img src=x onerror=y>.srt"
+                                      << "<img src=x onerror=y>.srt";
+        QTest::newRow("entities from the server")
+            << QByteArray("attachment; filename*=UTF-8''%26lt%3Bb%26gt%3B%E7%B2%97%E4%BD%93.srt")
+            << ""
+            << "&lt;b&gt;粗体.srt";
+        QTest::newRow("a right-to-left override")
+            << QByteArray() << QString::fromUtf8("evil\u202Etrs.exe")
+            << QString::fromUtf8("evil\uFFFDtrs.exe");
+        QTest::newRow("an isolate and a mark")
+            << QByteArray() << QString::fromUtf8("\u2067abc\u2069\u200F.srt")
+            << QString::fromUtf8("\uFFFDabc\uFFFD\uFFFD.srt");
+    }
+    void theProgressLabelShowsHostileNamesLiterally() {
+        QFETCH(QByteArray, contentDisposition);
+        QFETCH(QString, saveAs);
+        QFETCH(QString, shown);
+        std::vector<std::pair<std::string, std::string>> headers;
+        if (!contentDisposition.isEmpty())
+            headers.push_back({"Content-Disposition", contentDisposition.toStdString()});
+        site_->server.RouteFault("/dl", Fault::Stall,
+                                 FileResponse(std::string(4096, 'x'), headers));
+        recorder_.saveAs = saveAs;
+        Qt::TextFormat format = Qt::RichText;
+        QString text;
+        recorder_.onProgress = [&](QProgressDialog& progress) {
+            if (recorder_.progressShows != 2)
+                return;
+            auto* label = progress.findChild<QLabel*>();
+            format = label ? label->textFormat() : Qt::RichText;
+            text = label ? label->text() : QString();
+            const QString out = qEnvironmentVariable("VARNETH_SHOTS_DIR");
+            if (!out.isEmpty() && QTest::currentDataTag() == QLatin1String("bold markup"))
+                progress.grab().save(out + "/progress_dialog_markup_name.png");
+            if (auto* cancel = progress.findChild<QPushButton*>())
+                QTimer::singleShot(0, cancel, &QPushButton::click);
+        };
+
+        RunDownloadDialog(Text(site_->Address("/dl")), recorder_.Hooks());
+
+        QCOMPARE(format, Qt::PlainText);
+        QVERIFY2(text.contains(QStringLiteral("“%1”").arg(shown)), qPrintable(text));
+        QCOMPARE(recorder_.messages, QStringList());
+    }
+
     // Each failure names its cause, saves nothing and leaves the file already there untouched.
     void failuresLeaveNoFileAndKeepTheExistingOne_data() {
         QTest::addColumn<QString>("staged");
@@ -223,7 +346,8 @@ class DownloadDialogTest : public QObject {
         QTest::newRow("a web page instead of the file") << "html" << false << "网页";
         QTest::newRow("certificate not trusted") << "untrusted" << false << "安全连接";
         QTest::newRow("nothing listening") << "refused" << false << "无法连接";
-        QTest::newRow("a relative address") << "relative" << false << "地址无效";
+        QTest::newRow("a relative address, no link to resolve it against")
+            << "relative" << false << "地址无效";
         QTest::newRow("the place cannot be written") << "disk" << true << "无法写入文件";
         QTest::newRow("not http or https") << "ftp" << false << "地址无效";
         QTest::newRow("endless redirects") << "loop" << false << "跳转的次数太多";
@@ -255,7 +379,7 @@ class DownloadDialogTest : public QObject {
             site_->server.ServeUntrusted(true);
             site_->server.Route("/movie.srt", FileResponse("x"));
         } else if (staged == "refused") {
-            address = "http://127.0.0.1:1/movie.srt";
+            address = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/movie.srt";
         } else if (staged == "disk") {
             site_->server.Route("/movie.srt", FileResponse(RandomBytes(300000)));
             recorder_.saveAs = "no such folder/movie.srt";
@@ -284,7 +408,7 @@ class DownloadDialogTest : public QObject {
         QTest::newRow("in the save dialog") << "choosing";
         QTest::newRow("after the head, before any body") << "head";
         QTest::newRow("halfway through the body") << "halfway";
-        QTest::newRow("before the server answers") << "connecting";
+        QTest::newRow("after the request, before the server answers") << "connecting";
         QTest::newRow("the program ending, halfway") << "exit";
     }
     void cancelLeavesNoFileAndKeepsTheExistingOne() {
@@ -295,10 +419,12 @@ class DownloadDialogTest : public QObject {
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old subtitle");
         old.close();
+        const ReleasedAtEnd answer;
         if (when == "connecting") {
-            // A server that accepts and never answers: only the cancel ends the wait.
-            site_->server.Route("/movie.srt", [](const varneth::testing::RecordedRequest&) {
-                QThread::msleep(1500);
+            // A server that takes the request and never answers: only the cancel ends the wait.
+            site_->server.Route("/movie.srt", [flag = answer.flag](const RecordedRequest&) {
+                while (!*flag)
+                    QThread::msleep(10);
                 return FileResponse("late");
             });
         } else if (when != "halfway" && when != "exit") {
@@ -309,24 +435,31 @@ class DownloadDialogTest : public QObject {
         // Half the body arrives and is written beside the target, then the server goes quiet.
         varneth::testing::TrickleServer trickle(1 << 20, 1 << 19);
         recorder_.refuseToChoose = when == "choosing";
+        const bool halfway = when == "halfway" || when == "exit";
+        // Connecting: the progress dialog's first showing; otherwise its second, once the place
+        // has been chosen.
         const int pressAtShow = when == "connecting" ? 1 : 2;
+        // What has happened when the cancel comes: the request has reached the server, or half
+        // the body has been received and moved beside the target.
+        const std::function<bool()> readyToCancel = [&]() -> bool {
+            if (when == "connecting")
+                return !site_->server.Requests().empty();
+            if (halfway)
+                return OpenFilesIn(folder_->path()) == 1 && OpenBytesIn(folder_->path()) > 0;
+            return true;
+        };
         recorder_.onProgress = [&](QProgressDialog& progress) {
             if (recorder_.progressShows != pressAtShow)
                 return;
             auto* cancel = progress.findChild<QPushButton*>();
             QVERIFY(cancel);
-            // Halfway: press once the half body has been received and placed beside the target.
-            const bool halfway = when == "halfway" || when == "exit";
-            const int delayMs = halfway ? 1500 : 50;
-            if (when == "exit") {
-                QTimer::singleShot(delayMs, [] { varneth::platform::CancelAllTransfers(); });
-                return;
-            }
-            QTimer::singleShot(delayMs, cancel, [cancel, this, halfway] {
-                // Halfway, the body is already being written in the target's folder.
+            WhenTrue(&progress, readyToCancel, [&, cancel] {
                 if (halfway)
                     openBeforeCancel_ = OpenFilesIn(folder_->path());
-                QTest::mouseClick(cancel, Qt::LeftButton);
+                if (when == "exit")
+                    varneth::platform::CancelAllTransfers();
+                else
+                    QTest::mouseClick(cancel, Qt::LeftButton);
             });
         };
 
@@ -338,7 +471,9 @@ class DownloadDialogTest : public QObject {
         RunDownloadDialog(Text(address), recorder_.Hooks());
 
         QVERIFY(clock.elapsed() < 5000);  // the cancel ended it, not a time-out
-        if (when == "halfway" || when == "exit")
+        if (when == "connecting")
+            QCOMPARE(site_->server.Requests().size(), std::size_t{1});
+        if (halfway)
             QCOMPARE(openBeforeCancel_, 1);
         QCOMPARE(OpenFilesIn(folder_->path()), 0);
         QCOMPARE(recorder_.messages, QStringList());  // the user cancelled: nothing to say
@@ -353,7 +488,14 @@ class DownloadDialogTest : public QObject {
         QString offered;
         WhenModalAppears<QFileDialog>([&](QFileDialog* dialog) {
             offered = dialog->selectedFiles().value(0);
-            dialog->selectFile(target);
+            // Typed into the name box, as a user does. selectFile() leaves the box alone once it
+            // has the focus, which the dialog gives it on its own time.
+            auto* nameBox = dialog->findChild<QLineEdit*>("fileNameEdit");
+            if (!nameBox) {
+                dialog->reject();  // the checks below fail: nothing was saved
+                return;
+            }
+            nameBox->setText(target);
             QMetaObject::invokeMethod(dialog, "accept");
         });
 
