@@ -2,6 +2,7 @@
 // was given) and the message box.
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -10,10 +11,68 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/dialog_translation.h"
 #include "app/qt_desktop.h"
 #include "text/codepage.h"
 
 using namespace varneth;
+
+namespace {
+
+// What the message box showed, read while it was on screen.
+struct SeenBox {
+    bool seen = false;
+    QString title;
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttonTexts;
+    QMessageBox::StandardButton firstButton = QMessageBox::NoButton;
+    QWidget* parent = nullptr;
+    Qt::WindowModality modality = Qt::NonModal;
+};
+
+// Reads the message box once it is on screen and closes it; the test checks what was read
+// afterwards. A check that failed inside the timer would return before the box closed and
+// leave the test waiting in exec() until ctest's time-out. Without a box within five seconds,
+// every dialog still open is closed, so the test goes on and fails.
+void ReadAndCloseMessageBox(SeenBox& seen) {
+    auto* timer = new QTimer;
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, &seen] {
+        *waited += 20;
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box && *waited < 5000)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (!box) {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+                    dialog->reject();
+            }
+            return;
+        }
+        seen.seen = true;
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.format = box->textFormat();
+        seen.icon = box->icon();
+        for (QAbstractButton* button : box->buttons())
+            seen.buttonTexts << button->text();
+        if (!box->buttons().isEmpty())
+            seen.firstButton = box->standardButton(box->buttons().first());
+        seen.parent = box->parentWidget();
+        seen.modality = box->windowModality();
+        const QString out = qEnvironmentVariable("VARNETH_SHOTS_DIR");
+        if (!out.isEmpty())
+            box->grab().save(out + "/message_box.png");
+        box->done(QMessageBox::Ok);
+    });
+    timer->start(20);
+}
+
+}  // namespace
 
 class QtDesktopTest : public QObject {
     Q_OBJECT
@@ -72,24 +131,43 @@ class QtDesktopTest : public QObject {
     void messageBox() {
         QFETCH(QString, title);
         QFETCH(QString, shownTitle);
-        bool seen = false;
-        QTimer::singleShot(50, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(box);
-            seen = true;
-            QCOMPARE(box->windowTitle(), shownTitle);
-            QCOMPARE(box->text(), QString::fromUtf8("<b>该影片尚无豆瓣链接！</b>"));
-            QCOMPARE(box->textFormat(), Qt::PlainText);
-            QCOMPARE(box->icon(), QMessageBox::NoIcon);
-            QCOMPARE(box->buttons().size(), 1);
-            QCOMPARE(box->standardButton(box->buttons().first()), QMessageBox::Ok);
-            QCOMPARE(box->parentWidget(), nullptr);
-            QCOMPARE(box->windowModality(), Qt::ApplicationModal);
-            box->buttons().first()->click();
-        });
+        SeenBox box;
+        ReadAndCloseMessageBox(box);
         QtDesktop desktop;
         desktop.ShowMessage(Local("<b>该影片尚无豆瓣链接！</b>"), Local(title.toStdString()));
-        QVERIFY(seen);
+
+        QVERIFY(box.seen);
+        QCOMPARE(box.title, shownTitle);
+        QCOMPARE(box.text, QString::fromUtf8("<b>该影片尚无豆瓣链接！</b>"));
+        QCOMPARE(box.format, Qt::PlainText);
+        QCOMPARE(box.icon, QMessageBox::NoIcon);
+        QCOMPARE(box.buttonTexts.size(), 1);
+        QCOMPARE(box.firstButton, QMessageBox::Ok);
+        QCOMPARE(box.parent, nullptr);
+        QCOMPARE(box.modality, Qt::ApplicationModal);
+    }
+
+    // Qt's own buttons speak Chinese once the program has installed Qt's translation.
+    void standardButtonsSpeakChinese() {
+        const DialogTranslation translation;
+        QVERIFY(translation.installed());
+        QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QString::fromUtf8("取消"));
+
+        // The program's own message box, as the user sees it.
+        SeenBox box;
+        ReadAndCloseMessageBox(box);
+        QtDesktop().ShowMessage(Local("该影片尚无豆瓣链接！"), Local("链接未找到"));
+        QVERIFY(box.seen);
+        QCOMPARE(box.buttonTexts, QStringList{QString::fromUtf8("确定")});
+    }
+
+    void withoutTheTranslationQtStaysInEnglish() {
+        QTemporaryDir empty;
+        const DialogTranslation translation(empty.path());
+        QVERIFY(!translation.installed());
+        QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QString("Cancel"));
     }
 };
 

@@ -252,6 +252,37 @@ class LinkActionsTest : public QObject {
         }
     }
 
+    // A row path or a Douban piece that would move the joined address to another host opens
+    // and fetches nothing; the user is told the link is invalid.
+    void addressesThatLeaveTheHostAreRefused_data() {
+        QTest::addColumn<QString>("rowPath");
+        QTest::addColumn<int>("item");
+        QTest::addColumn<int>("fetches");  // the subtitle page, fetched before the Douban piece
+        QTest::newRow("row path with @, Lumora item") << "@evil.example/sub/1.html" << 0 << 0;
+        QTest::newRow("row path with @, film-source item") << "@evil.example/sub/1.html" << 1 << 0;
+        QTest::newRow("row path with @, Douban item") << "@evil.example/sub/1.html" << 2 << 0;
+        QTest::newRow("row path naming a longer host") << ".evil.example/sub/1.html" << 0 << 0;
+        QTest::newRow("row path naming another port") << ":1/sub/1.html" << 1 << 0;
+        QTest::newRow("Douban piece with @") << "/sub/1.html" << 2 << 1;
+    }
+    void addressesThatLeaveTheHostAreRefused() {
+        QFETCH(QString, rowPath);
+        QFETCH(int, item);
+        QFETCH(int, fetches);
+        server->Route("/sub/1.html", Page(Keywords("Film,x") + "<li><a href=\"https://" +
+                                          server->hostPort() + "@evil.example/subject/1/\">d</a>"));
+        w->list->topLevelItem(0)->setText(0, rowPath);
+        w->select(0);
+
+        w->item(item)->trigger();
+
+        QVERIFY(w->desktop.opened.empty());
+        QCOMPARE(w->desktop.messages.size(), 1u);
+        QCOMPARE(w->desktop.messages[0].text, Local("链接地址无效"));
+        QCOMPARE(w->desktop.messages[0].title, Local("信息："));
+        QCOMPARE(server->Requests().size(), std::size_t(fetches));
+    }
+
     void menuPopsUpAtTheCursor_data() {
         QTest::addColumn<int>("selectedBefore");  // -1: none
         QTest::addColumn<bool>("onRow");

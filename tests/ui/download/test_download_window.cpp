@@ -1,7 +1,11 @@
 // The download window against the loopback site: which pages it follows, which targets its six
 // labels get, and what a press sends and hands on.
 #include <QAbstractButton>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -184,6 +188,22 @@ class DownloadWindowTest : public QObject {
         QCOMPARE(site_->server.Requests().size(), std::size_t{1});  // the empty address: none
     }
 
+    // A row path that would move the address to another host: nothing is fetched.
+    void aRowPathThatLeavesTheHostFetchesNothing() {
+        QVERIFY(state_->ListMatcher->Search("<a href=\"(.*?)\">",
+                                            Text("<a href=\"@evil.example/subs/1\">row</a>")));
+        state_->SelectedRow = 1;
+
+        DownloadWindow window(*state_);
+
+        QVERIFY(site_->server.Requests().empty());
+        QVERIFY(state_->DownloadPageUrl.empty());
+        for (int i = 1; i <= DownloadWindow::kLinkCount; ++i)
+            QCOMPARE(window.link(i)->state(), HyperlinkLabel::State::Empty);
+        QCOMPARE(desktop_.messages.size(), std::size_t{1});
+        QCOMPARE(Qs(desktop_.messages[0].text), QStringLiteral("链接地址无效"));
+    }
+
     // --- pressing a label --------------------------------------------------------------------
 
     void aPressSendsTheRequestAsOnTheWire() {
@@ -209,6 +229,7 @@ class DownloadWindowTest : public QObject {
                  QString::fromStdString(expectedStart));
         QCOMPARE(desktop_.downloads.size(), std::size_t{1});
         QCOMPARE(Qs(desktop_.downloads[0]), Qs(LinkAddress(7)) + "?f=1");
+        QCOMPARE(Qs(desktop_.downloadsAnsweredBy[0]), Qs(LinkAddress(1)));
         QVERIFY(desktop_.messages.empty());
         QVERIFY(desktop_.opened.empty());  // the browser never opens
         QCOMPARE(window.link(1)->state(), HyperlinkLabel::State::Spent);
@@ -351,6 +372,49 @@ class DownloadWindowTest : public QObject {
         QCOMPARE(buttons, 1);
         QVERIFY(!hasIcon);
         QCOMPARE(owner, nullptr);
+    }
+#endif
+
+#if VARNETH_HAVE_QT_DESKTOP
+    // The whole road with the real download dialog: the download server answers with a relative
+    // Location, and the file it names is saved.
+    void aRelativeLocationDownloads() {
+        StageDownloadPage(1, 1);
+        site_->server.Route("/dl/1", MakeResponse(302, "Found", {{"Location", "../files/a b.srt"}},
+                                                  "<html>moved</html>"));
+        site_->server.Route("/files/a%20b.srt",
+                            MakeResponse(200, "OK", {{"Content-Type", "application/x-subrip"}},
+                                         "1\r\n00:00:01,000 --> 00:00:02,000\r\nhi\r\n"));
+        state_->SelectedRow = 1;
+        varneth::QtDesktop desktop;
+        state_->desktop = &desktop;
+        DownloadWindow window(*state_);
+        QTemporaryDir folder;
+        const QString target = QDir(folder.path()).filePath("saved.srt");
+        QString offered;
+        WhenModalAppears<QFileDialog>([&](QFileDialog* dialog) {
+            offered = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+            auto* nameBox = dialog->findChild<QLineEdit*>("fileNameEdit");
+            if (!nameBox) {
+                dialog->reject();
+                return;
+            }
+            nameBox->setText(target);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        QString failure;  // a message box instead would hold the test: it is read and closed
+        WhenModalAppears<QMessageBox>([&](QMessageBox* box) {
+            failure = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+
+        QTest::mousePress(window.link(1), Qt::LeftButton);  // returns once the file is saved
+
+        QCOMPARE(failure, QString());
+        QCOMPARE(offered, QStringLiteral("a b.srt"));
+        QFile saved(target);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("1\r\n00:00:01,000 --> 00:00:02,000\r\nhi\r\n"));
     }
 #endif
 
