@@ -132,6 +132,7 @@ void DownloadWindow::ResolveDownloadLink(HyperlinkLabel* label) {
     if (!state_.desktop)
         return;
     if (!location.empty()) {
+        // Handed on as cut; the dialog resolves a relative address against the link itself.
         state_.desktop->StartDownloadDialog(location, target);
     } else {
         state_.desktop->ShowMessage(Local("获取下载链接失败，请尝试其它链接或重新打开下载页面"),
