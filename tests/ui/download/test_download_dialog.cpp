@@ -506,13 +506,16 @@ class DownloadDialogTest : public QObject {
     }
 
     void realMessageBoxNamesTheFailure() {
-        site_->server.Route("/gone.srt", MakeResponse(410, "Gone", {}, ""));
+        // The server's reason phrase is its own text: markup in it stays text.
+        site_->server.Route("/gone.srt", MakeResponse(410, "Gone <b>for good</b>", {}, ""));
         QString title;
         QString text;
+        Qt::TextFormat format = Qt::RichText;
         bool hasIcon = true;
         WhenModalAppears<QMessageBox>([&](QMessageBox* box) {
             title = box->windowTitle();
             text = box->text();
+            format = box->textFormat();
             hasIcon = box->icon() != QMessageBox::NoIcon;
             box->button(QMessageBox::Ok)->click();
         });
@@ -520,7 +523,8 @@ class DownloadDialogTest : public QObject {
         RunDownloadDialog(Text(site_->Address("/gone.srt")));
 
         QCOMPARE(title, QStringLiteral("信息："));
-        QVERIFY2(text.contains("410 Gone"), qPrintable(text));
+        QVERIFY2(text.contains("410 Gone <b>for good</b>"), qPrintable(text));
+        QCOMPARE(format, Qt::PlainText);
         QVERIFY(!hasIcon);
     }
 
