@@ -2,6 +2,7 @@
 // The list's right-click menu: the subtitle's page, a film-source search and the film's Douban
 // page, each opened in the web browser.
 #include <QObject>
+#include <optional>
 
 #include "text/text.h"
 
@@ -29,8 +30,9 @@ class LinkActions : public QObject {
   private:
     // Column 0 of the first selected row; empty text when no row is selected.
     Text RowPath() const;
-    // The subtitle's page under the https base, fetched on the calling (window) thread.
-    Text FetchSubtitlePage() const;
+    // The subtitle's page under the https base. The window thread waits for it, painting but
+    // taking no input; empty when a window was closed during the wait.
+    std::optional<Text> FetchSubtitlePage() const;
 
     QTreeWidget* list_;
     QMenu* menu_;

@@ -7,6 +7,7 @@
 
 #include "matcher/pattern_matcher.h"
 #include "text/codepage.h"
+#include "ui/common/blocking_fetch.h"
 #include "ui/common/desktop.h"
 #include "ui/common/shared_state.h"
 #include "ui/download/hyperlink_label.h"
@@ -34,7 +35,7 @@ constexpr std::array<LinkPlace, DownloadWindow::kLinkCount> kLinkPlaces{
     {{24, 24}, {133, 24}, {24, 59}, {133, 59}, {24, 96}, {133, 96}}};
 constexpr QSize kLinkSize{72, 16};
 
-// The fetches below block the GUI thread; the wait cursor at least says so.
+// A press waits for the download server on the GUI thread; the wait cursor at least says so.
 class BusyCursor {
   public:
     BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -59,7 +60,8 @@ void OpenDownloadWindow(QTreeWidget* list, SharedState& state) {
     state.SelectedRow = firstSelected + 1;
 
     DownloadWindow window(state);  // no parent: a window of its own, modal to the whole program
-    window.exec();
+    if (!window.loadGivenUp())
+        window.exec();
 }
 
 DownloadWindow::DownloadWindow(SharedState& state, QWidget* parent)
@@ -98,14 +100,27 @@ HyperlinkLabel* DownloadWindow::link(int number) const {
 }
 
 void DownloadWindow::LoadDownloadLinks() {
-    BusyCursor busy;
     const Text path =
         state_.ListMatcher ? state_.ListMatcher->SubmatchText(state_.SelectedRow, 1) : Text();
-    const Text page = FetchText(state_.addresses.siteBase + path);
-    state_.DownloadPageUrl = TextBetween(page, kDownloadPageStart, kDownloadPageEnd);
-    const Text downloadPage = FetchText(state_.DownloadPageUrl);
+    const Text pageAddress = state_.addresses.siteBase + path;
+    // The window thread waits for each page, painting but taking no input. A window closed
+    // meanwhile means the program is ending: nothing more is fetched and nothing is shown.
+    const std::optional<Text> page =
+        FetchWithoutFreezing([pageAddress] { return FetchText(pageAddress); });
+    if (!page) {
+        loadGivenUp_ = true;
+        return;
+    }
+    state_.DownloadPageUrl = TextBetween(*page, kDownloadPageStart, kDownloadPageEnd);
+    const Text downloadPageAddress = state_.DownloadPageUrl;
+    const std::optional<Text> downloadPage =
+        FetchWithoutFreezing([downloadPageAddress] { return FetchText(downloadPageAddress); });
+    if (!downloadPage) {
+        loadGivenUp_ = true;
+        return;
+    }
     if (state_.LinkMatcher)
-        state_.LinkMatcher->Search(kDownloadLinkPattern, downloadPage);
+        state_.LinkMatcher->Search(kDownloadLinkPattern, *downloadPage);
     for (int i = 0; i < kLinkCount; ++i) {
         links_[i]->setTarget(LinkTarget(state_.LinkMatcher.get(), i + 1));
     }
