@@ -1,0 +1,180 @@
+// Waiting for a fetch without freezing: the window goes on painting under a busy cursor, input
+// given meanwhile has no effect, the result is the fetch's own, and closing the window ends the
+// wait at once.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "platform/transport_settings.h"
+#include "support/loopback_server.h"
+#include "text/codepage.h"
+#include "ui/common/blocking_fetch.h"
+#include "web/fetch_text.h"
+
+using varneth::FetchText;
+using varneth::FetchWithoutFreezing;
+using varneth::Text;
+using varneth::testing::Fault;
+using varneth::testing::LoopbackServer;
+using varneth::testing::MakeResponse;
+using varneth::testing::RecordedRequest;
+
+namespace {
+
+// Counts the paint events a widget receives from the event loop.
+class PaintCounter : public QObject {
+  public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+struct Window {
+    QWidget window;
+    QLabel* label = new QLabel(QStringLiteral("waiting"), &window);
+    QPushButton* button = new QPushButton(QStringLiteral("press"), &window);
+    PaintCounter labelPaints{label};
+
+    Window() {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(label);
+        layout->addWidget(button);
+        window.resize(240, 120);
+        window.show();
+    }
+    // What the window system holds of the window: only what the event loop painted and flushed.
+    QImage OnScreen() const { return window.screen()->grabWindow(window.winId()).toImage(); }
+};
+
+}  // namespace
+
+class BlockingFetchTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<LoopbackServer> server_;
+
+    Text Address(const std::string& target) const { return Text(server_->HttpsUrl(target)); }
+
+  private slots:
+    void initTestCase() {
+        server_ = std::make_unique<LoopbackServer>();
+        varneth::platform::TransportSettings settings;
+        settings.extraCaPem = server_->caPem();
+        settings.connectTimeoutMs = 5000;
+        varneth::platform::SetTransportSettings(settings);
+    }
+    void cleanupTestCase() {
+        server_.reset();
+        varneth::platform::SetTransportSettings({});
+    }
+
+    void windowPaintsAndTakesNoInputWhileThePageIsOnItsWay() {
+        server_->Route("/slow", [](const RecordedRequest&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+            return MakeResponse(200, "OK", {{"Content-Type", "text/html; charset=utf-8"}},
+                                "<p>页面到了</p>");
+        });
+        Window w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        QSignalSpy pressed(w.button, &QPushButton::clicked);
+
+        bool returned = false;
+        QImage before;
+        QImage during;
+        int paintsDuring = -1;
+        int cursorDuring = -1;
+        bool sawWait = false;
+        QTimer::singleShot(200, [&] {
+            before = w.OnScreen();
+            w.label->setText(QStringLiteral("still painting"));
+            w.labelPaints.paints = 0;
+        });
+        QTimer::singleShot(700, [&] {
+            sawWait = !returned;
+            paintsDuring = w.labelPaints.paints;
+            during = w.OnScreen();
+            const QCursor* cursor = QApplication::overrideCursor();
+            cursorDuring = cursor ? cursor->shape() : -1;
+            // The user presses the button with the mouse and the keyboard: nothing happens.
+            QTest::mouseClick(w.button, Qt::LeftButton);
+            QTest::keyClick(w.button, Qt::Key_Space);
+        });
+
+        QElapsedTimer waited;
+        waited.start();
+        const std::optional<Text> page =
+            FetchWithoutFreezing([address = Address("/slow")] { return FetchText(address); });
+        returned = true;
+
+        QVERIFY(waited.elapsed() >= 1100);
+        QVERIFY(sawWait);
+        QVERIFY(page.has_value());
+        QCOMPARE(*page, varneth::Local("<p>页面到了</p>"));
+        QVERIFY2(paintsDuring > 0, "the label was not repainted during the wait");
+        QVERIFY(!before.isNull());
+        QVERIFY2(before != during, "the window on screen did not change during the wait");
+        QCOMPARE(cursorDuring, static_cast<int>(Qt::WaitCursor));
+        QCOMPARE(pressed.count(), 0);
+
+        // After the wait the cursor is the window's own again and input works.
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QTest::mouseClick(w.button, Qt::LeftButton);
+        QCOMPARE(pressed.count(), 1);
+    }
+
+    void aFailedFetchIsAResultNotAGiveUp() {
+        server_->RouteFault("/garbage", Fault::Garbage);
+        const std::optional<Text> page =
+            FetchWithoutFreezing([address = Address("/garbage")] { return FetchText(address); });
+        QVERIFY(page.has_value());
+        QVERIFY(page->empty());
+    }
+
+    void closingTheWindowEndsTheWait_data() {
+        QTest::addColumn<bool>("byWindowSystem");
+        QTest::newRow("the window manager's close") << true;
+        QTest::newRow("the program's close") << false;
+    }
+    void closingTheWindowEndsTheWait() {
+        QFETCH(bool, byWindowSystem);
+        server_->RouteFault("/stalled", Fault::Stall,
+                            MakeResponse(200, "OK", {{"Content-Length", "100000"}}, ""));
+        Window w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        QElapsedTimer sinceClose;
+        QTimer::singleShot(300, [&] {
+            sinceClose.start();
+            if (byWindowSystem)
+                w.window.windowHandle()->close();  // as the platform delivers a close request
+            else
+                w.window.close();
+        });
+        const std::optional<Text> page =
+            FetchWithoutFreezing([address = Address("/stalled")] { return FetchText(address); });
+        const qint64 ms = sinceClose.elapsed();
+        QVERIFY(sinceClose.isValid());
+        QVERIFY(!page.has_value());
+        QVERIFY2(ms < 2000, qPrintable(QString("%1 ms").arg(ms)));
+        qInfo("the wait ended %lld ms after the close", static_cast<long long>(ms));
+        QVERIFY(!w.window.isVisible());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+};
+
+QTEST_MAIN(BlockingFetchTest)
+#include "test_blocking_fetch.moc"
