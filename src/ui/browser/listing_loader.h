@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "ui/browser/empty_list_hint.h"
 #include "ui/browser/listing_page.h"
 #include "ui/browser/listing_wake_up.h"
 #include "ui/browser/listing_workers.h"
@@ -63,7 +64,8 @@ class ListingLoader : public QObject {
     std::mutex mailboxMutex_;
     std::vector<Arrival> mailbox_;
     ListingWakeUp* wakeUp_;
-    ListingWorkers workers_;  // last member: joined before the rest goes away
+    EmptyListHint* emptyListHint_;  // why the list is empty, once the latest load has ended
+    ListingWorkers workers_;        // last member: joined before the rest goes away
 };
 
 }  // namespace varneth
