@@ -20,6 +20,12 @@
 #include "text/codepage.h"
 #include "ui/common/blocking_fetch.h"
 #include "web/fetch_text.h"
+#if VARNETH_HAVE_XCB
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#endif
 
 using varneth::FetchText;
 using varneth::FetchWithoutFreezing;
@@ -60,6 +66,40 @@ struct Window {
     // What the window system holds of the window: only what the event loop painted and flushed.
     QImage OnScreen() const { return window.screen()->grabWindow(window.winId()).toImage(); }
 };
+
+enum class CloseBy { Platform, Program, X11WindowManager };
+
+#if VARNETH_HAVE_XCB
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection,
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+
+// Sends the window the close request a window manager sends: WM_PROTOCOLS, WM_DELETE_WINDOW.
+// Qt counts it as user input, so a wait that merely excluded input would not see it.
+bool SendWindowManagerClose(const QWindow* window) {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return false;
+    xcb_connection_t* connection = x11->connection();
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(window->winId());
+    message.type = Atom(connection, "WM_PROTOCOLS");
+    message.data.data32[0] = Atom(connection, "WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    return true;
+}
+#endif
 
 }  // namespace
 
@@ -146,12 +186,22 @@ class BlockingFetchTest : public QObject {
     }
 
     void closingTheWindowEndsTheWait_data() {
-        QTest::addColumn<bool>("byWindowSystem");
-        QTest::newRow("the window manager's close") << true;
-        QTest::newRow("the program's close") << false;
+        QTest::addColumn<int>("closeBy");
+        QTest::newRow("the platform's close request") << static_cast<int>(CloseBy::Platform);
+        QTest::newRow("the program's close") << static_cast<int>(CloseBy::Program);
+        QTest::newRow("an X11 window manager's WM_DELETE_WINDOW")
+            << static_cast<int>(CloseBy::X11WindowManager);
     }
     void closingTheWindowEndsTheWait() {
-        QFETCH(bool, byWindowSystem);
+        QFETCH(int, closeBy);
+        if (static_cast<CloseBy>(closeBy) == CloseBy::X11WindowManager) {
+#if VARNETH_HAVE_XCB
+            if (QGuiApplication::platformName() != QLatin1String("xcb"))
+                QSKIP("needs an X server (the test_blocking_fetch_x11 run)");
+#else
+            QSKIP("built without xcb");
+#endif
+        }
         server_->RouteFault("/stalled", Fault::Stall,
                             MakeResponse(200, "OK", {{"Content-Length", "100000"}}, ""));
         Window w;
@@ -159,10 +209,19 @@ class BlockingFetchTest : public QObject {
         QElapsedTimer sinceClose;
         QTimer::singleShot(300, [&] {
             sinceClose.start();
-            if (byWindowSystem)
-                w.window.windowHandle()->close();  // as the platform delivers a close request
-            else
-                w.window.close();
+            switch (static_cast<CloseBy>(closeBy)) {
+                case CloseBy::Platform:
+                    w.window.windowHandle()->close();  // as the platform delivers a request
+                    break;
+                case CloseBy::Program:
+                    w.window.close();
+                    break;
+                case CloseBy::X11WindowManager:
+#if VARNETH_HAVE_XCB
+                    SendWindowManagerClose(w.window.windowHandle());
+#endif
+                    break;
+            }
         });
         const std::optional<Text> page =
             FetchWithoutFreezing([address = Address("/stalled")] { return FetchText(address); });
