@@ -7,6 +7,7 @@
 
 #include "text/codepage.h"
 #include "text/text_ops.h"
+#include "ui/browser/empty_list_hint.h"
 #include "ui/common/shared_state.h"
 
 namespace varneth {

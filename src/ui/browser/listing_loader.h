@@ -9,7 +9,6 @@
 #include <mutex>
 #include <vector>
 
-#include "ui/browser/empty_list_hint.h"
 #include "ui/browser/listing_page.h"
 #include "ui/browser/listing_wake_up.h"
 #include "ui/browser/listing_workers.h"
@@ -20,6 +19,7 @@ class QTreeWidget;
 
 namespace varneth {
 
+class EmptyListHint;
 struct SharedState;
 
 class ListingLoader : public QObject {
