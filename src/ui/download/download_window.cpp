@@ -44,6 +44,12 @@ class BusyCursor {
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
+// The window thread waits for the page, painting but taking no input; empty when a window was
+// closed meanwhile, which means the program is ending.
+std::optional<Text> FetchPage(const Text& address) {
+    return FetchWithoutFreezing([address] { return FetchText(address); });
+}
+
 Text LinkTarget(const PatternMatcher* matcher, int matchIndex) {
     return matcher ? matcher->SubmatchText(matchIndex, 1) : Text();
 }
@@ -102,19 +108,14 @@ HyperlinkLabel* DownloadWindow::link(int number) const {
 void DownloadWindow::LoadDownloadLinks() {
     const Text path =
         state_.ListMatcher ? state_.ListMatcher->SubmatchText(state_.SelectedRow, 1) : Text();
-    const Text pageAddress = state_.addresses.siteBase + path;
-    // The window thread waits for each page, painting but taking no input. A window closed
-    // meanwhile means the program is ending: nothing more is fetched and nothing is shown.
-    const std::optional<Text> page =
-        FetchWithoutFreezing([pageAddress] { return FetchText(pageAddress); });
+    // A page given up on ends the load: nothing more is fetched and the window is not shown.
+    const std::optional<Text> page = FetchPage(state_.addresses.siteBase + path);
     if (!page) {
         loadGivenUp_ = true;
         return;
     }
     state_.DownloadPageUrl = TextBetween(*page, kDownloadPageStart, kDownloadPageEnd);
-    const Text downloadPageAddress = state_.DownloadPageUrl;
-    const std::optional<Text> downloadPage =
-        FetchWithoutFreezing([downloadPageAddress] { return FetchText(downloadPageAddress); });
+    const std::optional<Text> downloadPage = FetchPage(state_.DownloadPageUrl);
     if (!downloadPage) {
         loadGivenUp_ = true;
         return;
