@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "ui/browser/listing_fixture.h"
+#include "ui/common/posted_step.h"
 #include "ui/download/download_test_support.h"
 #include "ui/download/download_window.h"
 #include "ui/download/hyperlink_label.h"
@@ -117,17 +118,19 @@ class WaitingForPagesTest : public QObject {
         QImage during;
         int paintsDuring = 0;
         int cursorDuring = -1;
-        QTimer::singleShot(200, [&] {
+        // Inside the wait: the page label changes; once the window has had its chance to
+        // repaint, what is on screen is taken.
+        PostStep(w.window.get(), [&] {
             before = onScreen();
             w.label()->setText(QStringLiteral("第  99  页"));
             labelPaints.paints = 0;
-        });
-        QTimer::singleShot(600, [&] {
-            sawWait = !returned;
-            paintsDuring = labelPaints.paints;
-            during = onScreen();
-            const QCursor* cursor = QApplication::overrideCursor();
-            cursorDuring = cursor ? cursor->shape() : -1;
+            PostStep(w.window.get(), [&] {
+                sawWait = !returned;
+                paintsDuring = labelPaints.paints;
+                during = onScreen();
+                const QCursor* cursor = QApplication::overrideCursor();
+                cursorDuring = cursor ? cursor->shape() : -1;
+            });
         });
         Text firstTarget;
         WhenModalAppears<DownloadWindow>([&firstTarget](DownloadWindow* window) {
@@ -192,7 +195,16 @@ class WaitingForPagesTest : public QObject {
                     return;
                 poll->stop();
                 SelectRowOf(window, Subject().id);
-                QTimer::singleShot(300, &window, [&window, &sinceClose] {
+                // Closed once the page has been asked for and the site has been silent for a
+                // while.
+                const auto stalled = [this, silent = std::make_shared<QElapsedTimer>()] {
+                    for (const RecordedRequest& request : site_->server().Requests()) {
+                        if (!silent->isValid() && request.target == DetailPath())
+                            silent->start();
+                    }
+                    return silent->isValid() && silent->elapsed() >= 300;
+                };
+                PostStepWhen(&window, stalled, [&window, &sinceClose] {
                     sinceClose.start();
                     window.windowHandle()->close();  // as the window manager asks
                 });

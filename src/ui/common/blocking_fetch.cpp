@@ -150,8 +150,10 @@ std::optional<Text> FetchWithoutFreezing(std::function<Text()> fetch) {
     {
         WaitGuard guard(loop);
         // Ends with the wake-up, with a window's close, or at once when the program is quitting
-        // (QCoreApplication::exit ends every running loop).
-        loop.exec();
+        // (QCoreApplication::exit ends every running loop). Timers wait, like input: before, no
+        // timer could fire while a page was on its way, and nothing of the program needs one to
+        // paint. Window-system events, posted events and socket notifiers pass.
+        loop.exec(QEventLoop::X11ExcludeTimers);
         gaveUp = guard.closeRequested();
     }
     {

@@ -2,8 +2,9 @@
 // A fetch the window thread has to wait for, without freezing the windows. The fetch runs on a
 // worker of its own and hands its one result back through a mutex-guarded mailbox and one
 // wake-up; meanwhile the window thread runs a local event loop, so the windows keep painting and
-// a busy cursor shows. User input is held back for the whole wait, so no other handler runs in
-// between and the waiting handler goes on exactly as if it had fetched on the window thread.
+// a busy cursor shows. User input and timers are held back for the whole wait, so no other
+// handler runs in between and the waiting handler goes on exactly as if it had fetched on the
+// window thread.
 // Closing a window ends the wait at once: the transfer is cancelled, the worker joined, and the
 // caller is told to give up.
 #include <functional>

@@ -1,6 +1,6 @@
 // Waiting for a fetch without freezing: the window goes on painting under a busy cursor, input
-// given meanwhile has no effect, the result is the fetch's own, and closing the window ends the
-// wait at once.
+// given meanwhile has no effect and timers wait, the result is the fetch's own, and closing the
+// window ends the wait at once.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -19,6 +19,7 @@
 #include "support/loopback_server.h"
 #include "text/codepage.h"
 #include "ui/common/blocking_fetch.h"
+#include "ui/common/posted_step.h"
 #include "web/fetch_text.h"
 #if VARNETH_HAVE_XCB
 #include <xcb/xcb.h>
@@ -33,6 +34,8 @@ using varneth::Text;
 using varneth::testing::Fault;
 using varneth::testing::LoopbackServer;
 using varneth::testing::MakeResponse;
+using varneth::testing::PostStep;
+using varneth::testing::PostStepWhen;
 using varneth::testing::RecordedRequest;
 
 namespace {
@@ -139,20 +142,30 @@ class BlockingFetchTest : public QObject {
         int paintsDuring = -1;
         int cursorDuring = -1;
         bool sawWait = false;
-        QTimer::singleShot(200, [&] {
+        // Inside the wait: the label changes, and once the window has had its chance to repaint,
+        // what is on screen is taken and the user presses the button.
+        PostStep(&w.window, [&] {
             before = w.OnScreen();
             w.label->setText(QStringLiteral("still painting"));
             w.labelPaints.paints = 0;
+            PostStep(&w.window, [&] {
+                sawWait = !returned;
+                paintsDuring = w.labelPaints.paints;
+                during = w.OnScreen();
+                const QCursor* cursor = QApplication::overrideCursor();
+                cursorDuring = cursor ? cursor->shape() : -1;
+                // With the mouse and with the keyboard: nothing happens.
+                QTest::mouseClick(w.button, Qt::LeftButton);
+                QTest::keyClick(w.button, Qt::Key_Space);
+            });
         });
-        QTimer::singleShot(700, [&] {
-            sawWait = !returned;
-            paintsDuring = w.labelPaints.paints;
-            during = w.OnScreen();
-            const QCursor* cursor = QApplication::overrideCursor();
-            cursorDuring = cursor ? cursor->shape() : -1;
-            // The user presses the button with the mouse and the keyboard: nothing happens.
-            QTest::mouseClick(w.button, Qt::LeftButton);
-            QTest::keyClick(w.button, Qt::Key_Space);
+
+        // A timer due during the wait fires after it, as it did while the thread was blocked.
+        bool timerFiredDuringTheWait = false;
+        bool timerFired = false;
+        QTimer::singleShot(50, [&] {
+            timerFired = true;
+            timerFiredDuringTheWait = !returned;
         });
 
         QElapsedTimer waited;
@@ -170,6 +183,8 @@ class BlockingFetchTest : public QObject {
         QVERIFY2(before != during, "the window on screen did not change during the wait");
         QCOMPARE(cursorDuring, static_cast<int>(Qt::WaitCursor));
         QCOMPARE(pressed.count(), 0);
+        QTRY_VERIFY(timerFired);
+        QVERIFY(!timerFiredDuringTheWait);
 
         // After the wait the cursor is the window's own again and input works.
         QCOMPARE(QApplication::overrideCursor(), nullptr);
@@ -207,7 +222,15 @@ class BlockingFetchTest : public QObject {
         Window w;
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
         QElapsedTimer sinceClose;
-        QTimer::singleShot(300, [&] {
+        server_->ClearRequests();
+        // Closed once the request has gone out and the server has been silent for a while.
+        QElapsedTimer silent;
+        const auto stalled = [this, &silent] {
+            if (!silent.isValid() && !server_->Requests().empty())
+                silent.start();
+            return silent.isValid() && silent.elapsed() >= 300;
+        };
+        PostStepWhen(&w.window, stalled, [&] {
             sinceClose.start();
             switch (static_cast<CloseBy>(closeBy)) {
                 case CloseBy::Platform:
