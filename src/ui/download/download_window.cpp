@@ -66,8 +66,15 @@ void OpenDownloadWindow(QTreeWidget* list, SharedState& state) {
     state.SelectedRow = firstSelected + 1;
 
     DownloadWindow window(state);  // no parent: a window of its own, modal to the whole program
-    if (!window.loadGivenUp())
-        window.exec();
+    if (window.loadGivenUp())
+        return;
+    // While the pages were on their way the other windows went on with their own events (one
+    // may have become active meanwhile). The new window is shown and made active before its
+    // loop runs anything else, a timer that fell due during the wait included.
+    window.show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                    QEventLoop::X11ExcludeTimers);
+    window.exec();
 }
 
 DownloadWindow::DownloadWindow(SharedState& state, QWidget* parent)
