@@ -14,16 +14,17 @@ constexpr int kSideMargin = 8;
 
 }  // namespace
 
-EmptyListHint::EmptyListHint(QTreeWidget* list) : QObject(list), list_(list) {
+EmptyListHint::EmptyListHint(QTreeWidget* list)
+    : QObject(list), list_(list), viewport_(list->viewport()) {
     setObjectName(QStringLiteral("emptyListHint"));
-    list_->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
 }
 
 void EmptyListHint::Show(EmptyListReason reason) {
     if (reason == reason_)
         return;
     reason_ = reason;
-    list_->viewport()->update();
+    viewport_->update();
 }
 
 QString EmptyListHint::text() const {
@@ -41,18 +42,19 @@ QString EmptyListHint::text() const {
 }
 
 bool EmptyListHint::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != list_->viewport() || event->type() != QEvent::Paint)
+    // Compared by address only: the viewport's last events arrive while the list is being
+    // destroyed.
+    if (watched != viewport_ || event->type() != QEvent::Paint)
         return false;
     const QString line = text();
     if (line.isEmpty())
         return false;
     // Drawn before the list paints its (absent) rows: the viewport's background is already
     // filled, and a list without rows draws nothing over it.
-    QWidget* viewport = list_->viewport();
-    QPainter painter(viewport);
+    QPainter painter(viewport_);
     painter.setFont(list_->font());
     painter.setPen(kHintGrey);
-    const QRect area = viewport->rect().adjusted(kSideMargin, 0, -kSideMargin, 0);
+    const QRect area = viewport_->rect().adjusted(kSideMargin, 0, -kSideMargin, 0);
     const QString shown = painter.fontMetrics().elidedText(line, Qt::ElideRight, area.width());
     painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, shown);
     return false;

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QTreeWidget;
+class QWidget;
 
 namespace varneth {
 
@@ -31,6 +32,7 @@ class EmptyListHint : public QObject {
 
   private:
     QTreeWidget* list_;
+    QWidget* viewport_;  // the list's, where the line is drawn
     EmptyListReason reason_ = EmptyListReason::None;
 };
 
