@@ -150,9 +150,9 @@ std::optional<Text> FetchWithoutFreezing(std::function<Text()> fetch) {
     {
         WaitGuard guard(loop);
         // Ends with the wake-up, with a window's close, or at once when the program is quitting
-        // (QCoreApplication::exit ends every running loop). Timers wait, like input: before, no
-        // timer could fire while a page was on its way, and nothing of the program needs one to
-        // paint. Window-system events, posted events and socket notifiers pass.
+        // (QCoreApplication::exit ends every running loop). Timers wait too, like input, so no
+        // handler of the program runs in the middle of the waiting one; painting needs none.
+        // Window-system events, posted events and socket notifiers pass.
         loop.exec(QEventLoop::X11ExcludeTimers);
         gaveUp = guard.closeRequested();
     }
