@@ -6,7 +6,7 @@ packages=(
     qt6-base-dev libcurl4-openssl-dev libpcre2-dev
     googletest libgtest-dev libbenchmark-dev libssl-dev openssl curl
     fonts-wqy-microhei fonts-arphic-ukai fonts-arphic-uming
-    xvfb xauth x11-utils xdotool imagemagick
+    xvfb xauth x11-utils xdotool imagemagick libxcb1-dev
     libarchive-dev libarchive-tools libuchardet-dev libopencc-dev libopencc-data qt6-translations-l10n
 )
 missing=()

@@ -8,6 +8,7 @@
 #include "text/codepage.h"
 #include "text/text_ops.h"
 #include "ui/browser/query_encoding.h"
+#include "ui/common/blocking_fetch.h"
 #include "ui/common/desktop.h"
 #include "ui/common/joined_address.h"
 #include "ui/common/shared_state.h"
@@ -46,8 +47,9 @@ Text LinkActions::RowPath() const {
     return {};
 }
 
-Text LinkActions::FetchSubtitlePage() const {
-    return FetchText(state_.addresses.siteBase + RowPath());
+std::optional<Text> LinkActions::FetchSubtitlePage() const {
+    const Text address = state_.addresses.siteBase + RowPath();
+    return FetchWithoutFreezing([address] { return FetchText(address); });
 }
 
 bool LinkActions::StaysOnHost(const std::optional<Text>& joined) const {
@@ -65,8 +67,10 @@ void LinkActions::OpenSubtitlePage() {
 void LinkActions::OpenSourceSearch() {
     if (!StaysOnHost(JoinOnHost(state_.addresses.siteBase, RowPath())))
         return;
-    const Text page = FetchSubtitlePage();
-    const Text keywords = TextBetween(page, "<meta name=\"keywords\" content=\"", "\"");
+    const std::optional<Text> page = FetchSubtitlePage();
+    if (!page)
+        return;  // the window was closed while the page was on its way
+    const Text keywords = TextBetween(*page, "<meta name=\"keywords\" content=\"", "\"");
     const std::vector<Text> pieces = Split(keywords, ",");
     if (pieces.empty()) {
         // No keywords tag, an empty content attribute or a failed fetch: there is no film name
@@ -83,11 +87,13 @@ void LinkActions::OpenSourceSearch() {
 void LinkActions::OpenDoubanPage() {
     if (!StaysOnHost(JoinOnHost(state_.addresses.siteBase, RowPath())))
         return;
-    const Text page = FetchSubtitlePage();
+    const std::optional<Text> page = FetchSubtitlePage();
+    if (!page)
+        return;  // the window was closed while the page was on its way
     // Only the https form of the link is looked for; the browser is sent to the same path under
     // the http address.
     const Text startMarker = Local("<li><a href=#引号https://") + state_.addresses.doubanHost;
-    const Text path = TextBetween(page, startMarker, "\"");
+    const Text path = TextBetween(*page, startMarker, "\"");
     if (path.empty()) {
         state_.desktop->ShowMessage(Local("该影片尚无豆瓣链接！"), Local("链接未找到"));
         return;

@@ -1,9 +1,8 @@
 #pragma once
 // The list's right-click menu: the subtitle's page, a film-source search and the film's Douban
 // page, each opened in the web browser.
-#include <optional>
-
 #include <QObject>
+#include <optional>
 
 #include "text/text.h"
 
@@ -33,8 +32,9 @@ class LinkActions : public QObject {
     Text RowPath() const;
     // False, and the user told "链接地址无效", when a joined address left its base's host.
     bool StaysOnHost(const std::optional<Text>& joined) const;
-    // The subtitle's page under the https base, fetched on the calling (window) thread.
-    Text FetchSubtitlePage() const;
+    // The subtitle's page under the https base. The window thread waits for it, painting but
+    // taking no input; empty when a window was closed during the wait.
+    std::optional<Text> FetchSubtitlePage() const;
 
     QTreeWidget* list_;
     QMenu* menu_;

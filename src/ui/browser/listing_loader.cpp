@@ -7,6 +7,7 @@
 
 #include "text/codepage.h"
 #include "text/text_ops.h"
+#include "ui/browser/empty_list_hint.h"
 #include "ui/common/shared_state.h"
 
 namespace varneth {
@@ -24,7 +25,8 @@ ListingLoader::ListingLoader(QTreeWidget* list, QLabel* pageLabel, QPushButton* 
       pageLabel_(pageLabel),
       previousPage_(previousPage),
       state_(state),
-      wakeUp_(new ListingWakeUp(this)) {
+      wakeUp_(new ListingWakeUp(this)),
+      emptyListHint_(new EmptyListHint(list)) {
     connect(wakeUp_, &ListingWakeUp::woken, this, &ListingLoader::DeliverArrivals);
 }
 
@@ -40,6 +42,9 @@ void ListingLoader::StartListingLoad(int page) {
     if (workers_.Stopping())
         return;
     list_->clear();  // the list stays empty while the page is on its way
+    // Until it has ended nothing is known about the new page, and what the hint said was about
+    // another one.
+    emptyListHint_->Show(EmptyListReason::None);
     const unsigned long long request = ++latestRequest_;
     ++pending_;
     // The address is formed here, on the GUI thread: the worker never reads the shared state.
@@ -89,6 +94,11 @@ void ListingLoader::InstallPage(ListingPage& page) {
         items.push_back(item);
     }
     list_->addTopLevelItems(items);
+    if (!page.rows.empty())
+        emptyListHint_->Show(EmptyListReason::None);
+    else
+        emptyListHint_->Show(page.arrived ? EmptyListReason::NoSubtitles
+                                          : EmptyListReason::SiteUnreachable);
     list_->setUpdatesEnabled(true);
     // The label and the previous-page rule follow the page asked for last, not the loaded one.
     pageLabel_->setText(ForQt(PageLabelText(state_.CurrentPage)));

@@ -19,6 +19,7 @@ class QTreeWidget;
 
 namespace varneth {
 
+class EmptyListHint;
 struct SharedState;
 
 class ListingLoader : public QObject {
@@ -63,7 +64,8 @@ class ListingLoader : public QObject {
     std::mutex mailboxMutex_;
     std::vector<Arrival> mailbox_;
     ListingWakeUp* wakeUp_;
-    ListingWorkers workers_;  // last member: joined before the rest goes away
+    EmptyListHint* emptyListHint_;  // why the list is empty, once the latest load has ended
+    ListingWorkers workers_;        // last member: joined before the rest goes away
 };
 
 }  // namespace varneth

@@ -10,6 +10,21 @@ const char* const kListingPattern =
     R"re(<a href="(.*?)" target="_blank" title="(.*?)"><b>[\s\S]*?)re"
     R"re(<span class="glyphicon glyphicon-time"></span> (.*?)</td>)re";
 
+namespace {
+
+// The final response's status line ("HTTP/1.1 503 ...") names a client or server error. A
+// blocked or overloaded site answers with such a page; it holds no rows, yet it is no listing.
+bool IsHttpError(const Text& headers) {
+    const std::string& block = headers.str();
+    const std::size_t space = block.find(' ');
+    if (block.rfind("HTTP/", 0) != 0 || space == std::string::npos || space + 3 > block.size())
+        return false;
+    const char first = block[space + 1];
+    return first == '4' || first == '5';
+}
+
+}  // namespace
+
 std::vector<ListingRow> RowsOf(const PatternMatcher& matcher) {
     const int count = matcher.MatchCount();
     std::vector<ListingRow> rows;
@@ -22,11 +37,14 @@ std::vector<ListingRow> RowsOf(const PatternMatcher& matcher) {
 }
 
 ListingPage LoadListingPage(const Text& pageAddress) {
-    const Text page = FetchText(pageAddress);
+    // Asking for the response's header block changes nothing on the wire.
+    Text headers;
+    const Text page = FetchText(pageAddress, 0, {}, nullptr, nullptr, nullptr, &headers);
     ListingPage result;
     result.matcher = std::make_unique<PatternMatcher>();
     result.matcher->Search(kListingPattern, page);
     result.rows = RowsOf(*result.matcher);
+    result.arrived = !page.empty() && !IsHttpError(headers);
     return result;
 }
 

@@ -23,10 +23,14 @@ struct ListingRow {
 struct ListingPage {
     std::unique_ptr<PatternMatcher> matcher;  // holds the page's matches, match i for row i-1
     std::vector<ListingRow> rows;
+    // The site answered with a page. False when nothing arrived (no connection, a TLS failure,
+    // no text at all) or the answer was an HTTP error: an empty list then says so.
+    bool arrived = false;
 };
 
 // Fetches `pageAddress` and searches it with the listing pattern. A failed request or a page
-// that no longer fits the pattern gives no rows (and a matcher with no matches).
+// that no longer fits the pattern gives no rows (and a matcher with no matches); `arrived` tells
+// the two apart.
 ListingPage LoadListingPage(const Text& pageAddress);
 
 // The rows of the matcher's last search, in match order.

@@ -7,6 +7,7 @@
 
 #include "matcher/pattern_matcher.h"
 #include "text/codepage.h"
+#include "ui/common/blocking_fetch.h"
 #include "ui/common/desktop.h"
 #include "ui/common/joined_address.h"
 #include "ui/common/shared_state.h"
@@ -35,7 +36,7 @@ constexpr std::array<LinkPlace, DownloadWindow::kLinkCount> kLinkPlaces{
     {{24, 24}, {133, 24}, {24, 59}, {133, 59}, {24, 96}, {133, 96}}};
 constexpr QSize kLinkSize{72, 16};
 
-// The fetches below block the GUI thread; the wait cursor at least says so.
+// A press waits for the download server on the GUI thread; the wait cursor at least says so.
 class BusyCursor {
   public:
     BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -43,6 +44,12 @@ class BusyCursor {
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
+
+// The window thread waits for the page, painting but taking no input; empty when a window was
+// closed meanwhile, which means the program is ending.
+std::optional<Text> FetchPage(const Text& address) {
+    return FetchWithoutFreezing([address] { return FetchText(address); });
+}
 
 Text LinkTarget(const PatternMatcher* matcher, int matchIndex) {
     return matcher ? matcher->SubmatchText(matchIndex, 1) : Text();
@@ -60,6 +67,14 @@ void OpenDownloadWindow(QTreeWidget* list, SharedState& state) {
     state.SelectedRow = firstSelected + 1;
 
     DownloadWindow window(state);  // no parent: a window of its own, modal to the whole program
+    if (window.loadGivenUp())
+        return;
+    // While the pages were on their way the other windows went on with their own events (one
+    // may have become active meanwhile). The new window is shown and made active before its
+    // loop runs anything else, a timer that fell due during the wait included.
+    window.show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                    QEventLoop::X11ExcludeTimers);
     window.exec();
 }
 
@@ -106,12 +121,21 @@ void DownloadWindow::LoadDownloadLinks() {
         // Nothing is fetched: the labels stay empty, as after a failed fetch.
         state_.desktop->ShowMessage(Local(kInvalidLinkMessageUtf8), Local("信息："));
     }
-    BusyCursor busy;
-    const Text page = pageAddress ? FetchText(*pageAddress) : Text();
-    state_.DownloadPageUrl = TextBetween(page, kDownloadPageStart, kDownloadPageEnd);
-    const Text downloadPage = FetchText(state_.DownloadPageUrl);
+    // A page given up on ends the load: nothing more is fetched and the window is not shown.
+    const std::optional<Text> page =
+        pageAddress ? FetchPage(*pageAddress) : std::optional<Text>(Text());
+    if (!page) {
+        loadGivenUp_ = true;
+        return;
+    }
+    state_.DownloadPageUrl = TextBetween(*page, kDownloadPageStart, kDownloadPageEnd);
+    const std::optional<Text> downloadPage = FetchPage(state_.DownloadPageUrl);
+    if (!downloadPage) {
+        loadGivenUp_ = true;
+        return;
+    }
     if (state_.LinkMatcher)
-        state_.LinkMatcher->Search(kDownloadLinkPattern, downloadPage);
+        state_.LinkMatcher->Search(kDownloadLinkPattern, *downloadPage);
     for (int i = 0; i < kLinkCount; ++i) {
         links_[i]->setTarget(LinkTarget(state_.LinkMatcher.get(), i + 1));
     }

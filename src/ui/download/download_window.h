@@ -28,6 +28,8 @@ class DownloadWindow : public QDialog {
 
     // Follows the selected row's page to its download page and gives the labels their targets.
     void LoadDownloadLinks();
+    // True when a window was closed while the load waited for a page: the window is not shown.
+    [[nodiscard]] bool loadGivenUp() const { return loadGivenUp_; }
     // Asks the download server for the pressed label's file and hands its address on.
     void ResolveDownloadLink(HyperlinkLabel* label);
 
@@ -41,6 +43,7 @@ class DownloadWindow : public QDialog {
     SharedState& state_;
     std::array<HyperlinkLabel*, kLinkCount> links_{};
     bool fittedToFrame_ = false;
+    bool loadGivenUp_ = false;
 };
 
 }  // namespace varneth

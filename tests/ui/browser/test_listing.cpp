@@ -8,6 +8,8 @@
 
 #include "listing_fixture.h"
 #include "support/loopback_server.h"
+#include "ui/browser/empty_list_hint.h"
+#include "ui/browser/listing_controls.h"
 
 using namespace varneth;
 using namespace varneth::testing;
@@ -27,6 +29,28 @@ class ListingTest : public QObject {
         for (const RecordedRequest& r : site_->server().Requests())
             n += r.target.rfind("/newsubs?", 0) == 0 ? 1 : 0;
         return n;
+    }
+
+    static QString Hint(const WindowOnSite& w) {
+        return w.list()->findChild<EmptyListHint*>()->text();
+    }
+    // Pixels of the hint's grey in the list's viewport as the event loop painted it.
+    static int HintPixels(const WindowOnSite& w) {
+        const QImage image = w.list()->viewport()->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.red() < 140 && c.red() == c.green() && c.green() == c.blue() ? 1 : 0;
+            }
+        }
+        return count;
+    }
+    // Saves the list when VARNETH_GRAB_DIR names a folder, to look at by eye.
+    static void SaveList(const WindowOnSite& w, const QString& name) {
+        const QByteArray dir = qgetenv("VARNETH_GRAB_DIR");
+        if (!dir.isEmpty())
+            w.list()->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
     }
 
   private slots:
@@ -268,6 +292,74 @@ class ListingTest : public QObject {
         QCOMPARE(w.label()->text(), PageLabel(2));
         QVERIFY(w.previous()->isEnabled());
         QVERIFY(w.desktop.messages.empty());
+    }
+
+    void anEmptyListSaysWhy_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("hint");
+        const QString unreachable = QString::fromUtf8("无法连接到字幕站，请检查网络后重试");
+        const QString noSubtitles = QString::fromUtf8("本页没有字幕");
+        QTest::newRow("nothing listening") << 0 << unreachable;
+        QTest::newRow("certificate not trusted") << 1 << unreachable;
+        QTest::newRow("answer that is not HTTP") << 2 << unreachable;
+        QTest::newRow("server error page") << 3 << unreachable;
+        QTest::newRow("page without a match") << 4 << noSubtitles;
+    }
+    void anEmptyListSaysWhy() {
+        QFETCH(int, kind);
+        QFETCH(QString, hint);
+        const std::string target = "/newsubs?p=1";
+        Text siteBase = Text("https://") + Text(site_->hostPort());
+        switch (kind) {
+            case 0: {
+                const LoopbackServer closed;  // its port is free again once it is gone
+                siteBase = Text("https://") + Text(closed.hostPort());
+                break;
+            }
+            case 1:
+                site_->server().ServeUntrusted(true);
+                break;
+            case 2:
+                site_->server().RouteFault(target, Fault::Garbage);
+                break;
+            case 3:
+                site_->server().Route(target, MakeResponse(503, "Service Unavailable",
+                                                           {{"Content-Type", "text/html"}},
+                                                           "<html><body>busy</body></html>"));
+                break;
+            default:
+                site_->server().Route(target,
+                                      MakeResponse(200, "OK", {{"Content-Type", "text/html"}},
+                                                   "<html><body>no rows</body></html>"));
+                break;
+        }
+        WindowOnSite w(*site_);
+        w.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+        w.window->OnMainWindowCreated();
+        w.state.ListBaseUrl = siteBase + "/newsubs?p=";
+        w.window->loader().StartListingLoad(1);  // the first load again, from this site
+        QVERIFY(w.WaitForLoads(40000));
+
+        // Rows, label and buttons are those of any empty page; only the hint differs.
+        QCOMPARE(w.list()->topLevelItemCount(), 0);
+        QCOMPARE(w.state.ListMatcher->MatchCount(), 0);
+        QCOMPARE(w.label()->text(), PageLabel(1));
+        QVERIFY(!w.previous()->isEnabled());
+        QVERIFY(w.desktop.messages.empty());
+        QCOMPARE(Hint(w), hint);
+        QVERIFY(HintPixels(w) > 0);
+        SaveList(w, QString("empty_list_%1").arg(kind));
+
+        // The next page is served: while it is on its way nothing is said, then its rows show.
+        site_->server().ServeUntrusted(false);
+        w.state.ListBaseUrl = CategoryAddress(Text("https://") + Text(site_->hostPort()), 0);
+        w.next()->click();
+        QCOMPARE(Hint(w), QString());
+        QVERIFY(w.WaitForLoads());
+        QCOMPARE(DifferenceFromRows(w, Rows(Category::All, 2)), QString());
+        QCOMPARE(Hint(w), QString());
+        QCOMPARE(HintPixels(w), 0);
     }
 };
 

@@ -1,0 +1,22 @@
+#pragma once
+// A fetch the window thread has to wait for, without freezing the windows. The fetch runs on a
+// worker of its own and hands its one result back through a mutex-guarded mailbox and one
+// wake-up; meanwhile the window thread runs a local event loop, so the windows keep painting and
+// a busy cursor shows. User input and timers are held back for the whole wait, so no other
+// handler runs in between and the waiting handler goes on exactly as if it had fetched on the
+// window thread.
+// Closing a window ends the wait at once: the transfer is cancelled, the worker joined, and the
+// caller is told to give up.
+#include <functional>
+#include <optional>
+
+#include "text/text.h"
+
+namespace varneth {
+
+// Runs `fetch` on a worker and waits for its result. `fetch` touches nothing of Qt and no shared
+// state: it takes its inputs by value. Empty when the wait was given up because a window of the
+// program was closed or the program is quitting; the caller then does nothing more.
+std::optional<Text> FetchWithoutFreezing(std::function<Text()> fetch);
+
+}  // namespace varneth
