@@ -65,7 +65,7 @@ struct Session {
     // that be missed, at its first body byte or the end of the transfer).
     bool DeliverHead() {
         if (headSeen)
-            return !sinkStopped;
+            return !sinkStopped && !pastCap;
         headSeen = true;
         head.statusLine = statusLine;
         head.contentDisposition = contentDisposition;
@@ -83,6 +83,11 @@ struct Session {
         if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &finalUrl) == CURLE_OK &&
             finalUrl != nullptr) {
             head.finalUrl = finalUrl;
+        }
+        // A length past the cap stops the download before the user is even asked about it.
+        if (head.contentLength > cap) {
+            pastCap = true;
+            return false;
         }
         if (!sink.OnHead(head))
             sinkStopped = true;
@@ -121,9 +126,7 @@ std::size_t OnBodyPiece(char* data, std::size_t size, std::size_t count, void* u
         return bytes;
     if (!session.DeliverHead())
         return 0;  // anything but `bytes` stops the transfer
-    // An announced length past the cap stops the download before its first byte is written.
-    if (session.head.contentLength > session.cap ||
-        static_cast<std::int64_t>(bytes) > session.cap - session.received) {
+    if (static_cast<std::int64_t>(bytes) > session.cap - session.received) {
         session.pastCap = true;
         return 0;
     }
@@ -228,13 +231,14 @@ TransferResult RunFileTransfer(const std::string& url, TransferSink& sink,
     }
 
     const CURLcode code = session.control.Perform(easy.get());
-    if (code == CURLE_OK) {
-        result.status =
-            session.DeliverHead() ? TransferStatus::Completed : TransferStatus::StoppedBySink;
-    } else if (session.sinkStopped) {
+    if (code == CURLE_OK)
+        session.DeliverHead();  // should the end of the head have been missed
+    if (session.sinkStopped) {
         result.status = TransferStatus::StoppedBySink;
     } else if (session.pastCap) {
         result.status = TransferStatus::TooLarge;
+    } else if (code == CURLE_OK) {
+        result.status = TransferStatus::Completed;
     } else if (session.control.cancelled()) {
         result.status = TransferStatus::Cancelled;
     } else {
