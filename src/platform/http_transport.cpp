@@ -105,6 +105,7 @@ struct Receiver {
     std::string block;  // the header block being received
     HttpResult* result = nullptr;
     PageBody body;
+    bool bodyFollows = true;  // false for a HEAD: its Content-Length announces no body
     bool pastCap = false;
     // A HEAD sent with a body goes out as libcurl's POST under the verb HEAD, so libcurl would
     // wait for a body that never comes: the transfer ends at the final header block instead.
@@ -158,8 +159,12 @@ bool HasLine(std::string_view block, std::string_view name) {
     return FindLine(block, name, value);
 }
 
-// The announced length, or 0; a length past what a size can hold counts as the largest size.
-std::size_t ContentLength(std::string_view block) {
+// The length of the body that follows the header block, or 0 when none is announced (or none
+// follows: 204, 304); a length past what a size can hold counts as the largest size.
+std::size_t AnnouncedBodyLength(std::string_view block) {
+    const int status = StatusCode(block);
+    if (status == 204 || status == 304)
+        return 0;
     std::string_view text;
     if (!FindLine(block, "Content-Length", text))
         return 0;
@@ -191,8 +196,15 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
         receiver->block += "\r\n";
         if (line.empty()) {
             receiver->result->rawHeaders = receiver->block;
-            if (receiver->endAtFinalHeaders && !AnotherResponseFollows(*receiver))
+            const bool final = !AnotherResponseFollows(*receiver);
+            if (final && receiver->endAtFinalHeaders)
                 return 0;
+            // A length past the cap ends the exchange before a byte of the body is waited for.
+            if (final && receiver->bodyFollows &&
+                !receiver->body.Announce(AnnouncedBodyLength(receiver->block))) {
+                receiver->pastCap = true;
+                return 0;
+            }
         }
     } catch (...) {
         return 0;  // out of memory: libcurl ends the transfer
@@ -201,15 +213,10 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
 }
 
 // Only the final response's body arrives here: libcurl skips the bodies of the redirects it
-// follows. A body past the cap ends the transfer, also when its length announces it at once.
+// follows. A body past the cap ends the transfer.
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) noexcept {
     auto* receiver = static_cast<Receiver*>(user);
     const std::size_t length = size * count;
-    if (receiver->body.size() == 0) {
-        const std::size_t announced = ContentLength(receiver->block);
-        if (announced > length)
-            receiver->body.Announce(announced);
-    }
     if (!receiver->body.Append(data, length)) {
         receiver->pastCap = true;
         return 0;
@@ -306,6 +313,7 @@ HttpResult PerformHttpRequest(const HttpRequest& request) {
     set(CURLOPT_LOW_SPEED_LIMIT,
         (settings.pageLowSpeedBytes + lowSpeedSeconds - 1) / lowSpeedSeconds);
     receiver.followRedirects = !request.forbidRedirect;
+    receiver.bodyFollows = request.verb != "HEAD";
     if (request.forbidRedirect)
         set(CURLOPT_FOLLOWLOCATION, 0L);
     if (!request.proxy.empty())

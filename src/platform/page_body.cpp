@@ -16,9 +16,15 @@ constexpr std::size_t kSmallBodyBytes = 1u << 20;
 
 }  // namespace
 
-void PageBody::Announce(std::size_t length) {
-    if (length <= cap_)
+bool PageBody::Announce(std::size_t length) {
+    if (length > cap_)
+        return false;
+    try {
         Reserve(length);
+    } catch (...) {
+        return false;  // out of memory
+    }
+    return true;
 }
 
 bool PageBody::Append(const char* data, std::size_t length) {
@@ -29,7 +35,9 @@ bool PageBody::Append(const char* data, std::size_t length) {
         if (needed > bytes_.capacity()) {
             // Room for the largest body allowed costs address space only, not memory: pages of
             // it become memory as the bytes arrive, and no later growth copies the body again.
-            Reserve(needed <= kSmallBodyBytes ? std::max(needed, 2 * bytes_.capacity()) : cap_);
+            Reserve(needed <= kSmallBodyBytes
+                        ? std::min(cap_, std::max(needed, 2 * bytes_.capacity()))
+                        : cap_);
         }
         bytes_.append(data, length);
     } catch (...) {

@@ -12,8 +12,9 @@ class PageBody {
   public:
     explicit PageBody(std::size_t cap) : cap_(cap) {}
 
-    // The Content-Length of the response, before its first piece; a hint for the first buffer.
-    void Announce(std::size_t length);
+    // The Content-Length of the response, before its first piece: the first buffer's size.
+    // False when the length alone passes the cap.
+    bool Announce(std::size_t length);
     // False, and nothing appended, when the body would pass the cap (or memory ran out).
     bool Append(const char* data, std::size_t length);
     [[nodiscard]] std::size_t size() const { return bytes_.size(); }

@@ -336,13 +336,22 @@ TEST_F(HttpTransportTest, PageBodiesAreCappedAndTheTimeLimitCoversRedirects) {
     server.Route("/at", MakeResponse(200, "OK", {}, atCap));
     server.Route("/past", MakeResponse(200, "OK", {}, atCap + "!"));
     server.Route("/unsized-past", "HTTP/1.1 200 OK\r\n\r\n" + atCap + "!");
+    // Announced past the cap and then silent: the length alone ends the exchange at once.
+    server.RouteFault("/announced-past", Fault::Stall,
+                      "HTTP/1.1 200 OK\r\nContent-Length: 1001\r\n\r\n");
     EXPECT_EQ(PerformHttpRequest(To("/at")).body, atCap);
-    for (const char* past : {"/past", "/unsized-past"}) {
+    for (const char* past : {"/past", "/unsized-past", "/announced-past"}) {
+        const auto start = Clock::now();
         HttpResult result = PerformHttpRequest(To(past));
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000)) << past;
         EXPECT_TRUE(result.opened) << past;
         EXPECT_EQ(result.body, "") << past;
         EXPECT_EQ(result.rawHeaders, "") << past;
     }
+    // A HEAD's length announces no body.
+    HttpRequest head = To("/past");
+    head.verb = "HEAD";
+    EXPECT_EQ(PerformHttpRequest(head).rawHeaders.substr(0, 15), "HTTP/1.1 200 OK");
     // Each hop answers within the limit; together they pass it.
     for (int hop = 0; hop < 4; ++hop) {
         const std::string next = hop < 3 ? "/hop" + std::to_string(hop + 1) : "/at";
