@@ -375,9 +375,9 @@ TEST_F(HttpTransportTest, CancelAllTransfersEndsARunningTransferOnly) {
     CancelAllTransfers();
     ASSERT_EQ(stalled.wait_for(std::chrono::seconds(3)), std::future_status::ready);
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(300));
-    HttpResult cancelled = stalled.get();
-    EXPECT_TRUE(cancelled.opened);
-    EXPECT_EQ(cancelled.rawHeaders.substr(0, 15), "HTTP/1.1 200 OK");
+    // Whether the head arrived before the cancel is a race now that the cancel is immediate;
+    // that a broken transfer keeps what arrived is shown by the engine's own tests.
+    EXPECT_TRUE(stalled.get().opened);
     EXPECT_EQ(PerformHttpRequest(To("/ok")).body, "fine");
 }
 
