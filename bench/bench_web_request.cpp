@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/transport_settings.h"
 #include "support/loopback_server.h"
 #include "web/web_request.h"
 
@@ -101,6 +102,10 @@ int PeakChild(const char* url) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The body is larger than any page may be; the cap is raised past it, as a test may.
+    varneth::platform::TransportSettings settings;
+    settings.pageBodyCapBytes = 2 * kBodyBytes;
+    varneth::platform::SetTransportSettings(settings);
     if (argc == 3 && std::strcmp(argv[1], kPeakChildFlag) == 0)
         return PeakChild(argv[2]);
     selfPath = argv[0];

@@ -11,7 +11,9 @@ namespace varneth::platform {
 namespace {
 
 // libcurl asks about progress at least once a second, also while nothing arrives; answering
-// non-zero ends the transfer with CURLE_ABORTED_BY_CALLBACK.
+// non-zero ends the transfer with CURLE_ABORTED_BY_CALLBACK. The wake-up in
+// TransferControl::Perform is what makes a cancel quick; this also ends a transfer that is busy
+// receiving.
 int OnProgress(void* control, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<const TransferControl*>(control)->cancelled() ? 1 : 0;
 }
@@ -38,12 +40,6 @@ bool AppendLine(CurlSlist& list, const std::string& line) {
     list.release();
     list.reset(grown);
     return true;
-}
-
-TransferControl::TransferControl() : generation_(CancelGeneration()) {}
-
-bool TransferControl::cancelled() const {
-    return CancelGeneration() != generation_;
 }
 
 CURLcode ApplySharedOptions(CURL* easy, TransferControl& control) {

@@ -1,13 +1,14 @@
 #pragma once
 // RAII for libcurl handles and the options every transfer of the program shares: http and https
 // only (also on redirects), TLS verified against the system's CA store plus the one extra CA of
-// the transport settings, the connect and low-speed time-outs, no signals, no proxy or CA taken
-// from the environment, and cancellation by CancelAllTransfers through the progress callback.
+// the transport settings, the connect time-out and the stall rule, no signals, no proxy or CA
+// taken from the environment, and the transfer's cancels also at libcurl's progress calls.
 #include <curl/curl.h>
 
-#include <cstdint>
 #include <memory>
 #include <string>
+
+#include "platform/transfer_control.h"
 
 namespace varneth::platform {
 
@@ -32,17 +33,6 @@ CurlEasy NewCurlEasy();
 
 // Appends one line; false when libcurl ran out of memory (the list keeps its earlier lines).
 bool AppendLine(CurlSlist& list, const std::string& line);
-
-// Lives as long as its transfer. Made before the transfer starts: a CancelAllTransfers after
-// that moment ends the transfer, one before it does not.
-class TransferControl {
-  public:
-    TransferControl();
-    bool cancelled() const;
-
-  private:
-    std::uint64_t generation_;
-};
 
 // Applies the shared options to `easy` (see the top of this file); `control` must outlive the
 // transfer. Redirects are followed (at most 20) unless the caller switches that off afterwards.

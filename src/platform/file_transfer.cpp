@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "platform/curl_easy.h"
+#include "platform/transport_settings.h"
 
 namespace varneth::platform {
 
@@ -32,11 +33,12 @@ std::string_view TrimBlanks(std::string_view s) {
 
 // One transfer's state, shared by libcurl's callbacks on the calling thread.
 struct Session {
-    Session(TransferSink& sink, const std::atomic<bool>& cancel) : sink(sink), cancel(cancel) {}
+    Session(TransferSink& sink, const TransferCancel& cancel, std::int64_t cap)
+        : sink(sink), control(&cancel), cap(cap) {}
 
     TransferSink& sink;
-    const std::atomic<bool>& cancel;
     TransferControl control;  // made before the transfer: the program's end cancels it
+    std::int64_t cap;         // the most body bytes one download may bring
     CURL* easy = nullptr;
 
     // Of the response whose header lines are arriving now (a redirect's, or the final one).
@@ -47,7 +49,7 @@ struct Session {
     TransferHead head;
     bool headSeen = false;
     bool sinkStopped = false;
-    bool cancelled = false;
+    bool pastCap = false;
     std::int64_t received = 0;
 
     // Interim answers (1xx) and redirects that libcurl follows are not the file's response.
@@ -63,7 +65,7 @@ struct Session {
     // that be missed, at its first body byte or the end of the transfer).
     bool DeliverHead() {
         if (headSeen)
-            return !sinkStopped;
+            return !sinkStopped && !pastCap;
         headSeen = true;
         head.statusLine = statusLine;
         head.contentDisposition = contentDisposition;
@@ -81,6 +83,11 @@ struct Session {
         if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &finalUrl) == CURLE_OK &&
             finalUrl != nullptr) {
             head.finalUrl = finalUrl;
+        }
+        // A length past the cap stops the download before the user is even asked about it.
+        if (head.contentLength > cap) {
+            pastCap = true;
+            return false;
         }
         if (!sink.OnHead(head))
             sinkStopped = true;
@@ -119,6 +126,10 @@ std::size_t OnBodyPiece(char* data, std::size_t size, std::size_t count, void* u
         return bytes;
     if (!session.DeliverHead())
         return 0;  // anything but `bytes` stops the transfer
+    if (static_cast<std::int64_t>(bytes) > session.cap - session.received) {
+        session.pastCap = true;
+        return 0;
+    }
     if (!session.sink.OnBody(std::string_view(data, bytes))) {
         session.sinkStopped = true;
         return 0;
@@ -130,10 +141,8 @@ std::size_t OnBodyPiece(char* data, std::size_t size, std::size_t count, void* u
 // libcurl calls this at least once a second, also while nothing arrives.
 int OnProgress(void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto& session = *static_cast<Session*>(userData);
-    if (session.cancel.load() || session.control.cancelled()) {
-        session.cancelled = true;
+    if (session.control.cancelled())
         return 1;  // ends the transfer with CURLE_ABORTED_BY_CALLBACK
-    }
     if (session.headSeen && !session.sinkStopped &&
         !session.sink.OnProgress(session.received, session.head.contentLength)) {
         session.sinkStopped = true;
@@ -181,7 +190,7 @@ TransferStatus StatusFor(CURLcode code) {
 }  // namespace
 
 TransferResult RunFileTransfer(const std::string& url, TransferSink& sink,
-                               const std::atomic<bool>& cancel) {
+                               const TransferCancel& cancel) {
     TransferResult result;
     // Only absolute http and https addresses: libcurl would otherwise guess a scheme for a
     // relative one and try to reach a host named after its path.
@@ -190,7 +199,7 @@ TransferResult RunFileTransfer(const std::string& url, TransferSink& sink,
         result.detail = "not an absolute http or https address";
         return result;
     }
-    Session session(sink, cancel);
+    Session session(sink, cancel, CurrentTransportSettings().downloadCapBytes);
     CurlEasy easy = NewCurlEasy();
     if (!easy) {
         result.detail = "libcurl could not make a handle";
@@ -221,13 +230,16 @@ TransferResult RunFileTransfer(const std::string& url, TransferSink& sink,
         return result;
     }
 
-    const CURLcode code = curl_easy_perform(easy.get());
-    if (code == CURLE_OK) {
-        result.status =
-            session.DeliverHead() ? TransferStatus::Completed : TransferStatus::StoppedBySink;
-    } else if (session.sinkStopped) {
+    const CURLcode code = session.control.Perform(easy.get());
+    if (code == CURLE_OK)
+        session.DeliverHead();  // should the end of the head have been missed
+    if (session.sinkStopped) {
         result.status = TransferStatus::StoppedBySink;
-    } else if (session.cancelled) {
+    } else if (session.pastCap) {
+        result.status = TransferStatus::TooLarge;
+    } else if (code == CURLE_OK) {
+        result.status = TransferStatus::Completed;
+    } else if (session.control.cancelled()) {
         result.status = TransferStatus::Cancelled;
     } else {
         result.status = StatusFor(code);

@@ -2,11 +2,12 @@
 // A file download streamed through libcurl: GET, redirects followed, the body handed to a sink
 // piece by piece as it arrives, never held whole in memory. No Qt: the caller decides where the
 // bytes go.
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/transfer_control.h"
 
 namespace varneth::platform {
 
@@ -42,6 +43,7 @@ enum class TransferStatus {
     TimedOut,          // no connection in time, or the server stalled
     ConnectionLost,    // the connection broke before the body was complete
     TooManyRedirects,  // more than 20 redirects
+    TooLarge,          // the body would pass the download cap of the transport settings
     Failed,            // anything else the transport reported
 };
 
@@ -52,9 +54,9 @@ struct TransferResult {
     std::string detail;         // the transport's own words, for the curious
 };
 
-// Runs the whole transfer on the calling thread. `cancel` is polled while it runs (and the
-// program-wide cancellation stops it too).
+// Runs the whole transfer on the calling thread. `cancel` ends it at once, from any thread, and
+// so does the program-wide cancellation.
 TransferResult RunFileTransfer(const std::string& url, TransferSink& sink,
-                               const std::atomic<bool>& cancel);
+                               const TransferCancel& cancel);
 
 }  // namespace varneth::platform

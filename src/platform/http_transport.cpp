@@ -1,23 +1,17 @@
 #include "platform/http_transport.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <limits>
 #include <string_view>
 #include <vector>
 
 #include "platform/curl_easy.h"
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "platform/page_body.h"
+#include "platform/transport_settings.h"
 
 namespace varneth::platform {
 
 namespace {
-
-// A Content-Length is only a hint for the first allocation; a server cannot make us reserve
-// more than this at once (the body may still grow past it as it arrives).
-constexpr std::size_t kMaxReserveBytes = 256u << 20;
 
 char LowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -106,8 +100,13 @@ bool IsHostName(std::string_view host) {
 }
 
 struct Receiver {
+    explicit Receiver(std::size_t bodyCap) : body(bodyCap) {}
+
     std::string block;  // the header block being received
     HttpResult* result = nullptr;
+    PageBody body;
+    bool bodyFollows = true;  // false for a HEAD: its Content-Length announces no body
+    bool pastCap = false;
     // A HEAD sent with a body goes out as libcurl's POST under the verb HEAD, so libcurl would
     // wait for a body that never comes: the transfer ends at the final header block instead.
     bool endAtFinalHeaders = false;
@@ -160,40 +159,26 @@ bool HasLine(std::string_view block, std::string_view name) {
     return FindLine(block, name, value);
 }
 
-std::size_t ContentLength(std::string_view block) {
+// The length of the body that follows the header block, or 0 when none is announced (or none
+// follows: 204, 304); a length past what a size can hold counts as the largest size.
+std::size_t AnnouncedBodyLength(std::string_view block) {
+    const int status = StatusCode(block);
+    if (status == 204 || status == 304)
+        return 0;
     std::string_view text;
-    if (FindLine(block, "Content-Length", text)) {
-        std::size_t value = 0;
-        for (char c : text) {
-            if (c < '0' || c > '9' || value > kMaxReserveBytes)
-                break;
-            value = value * 10 + static_cast<std::size_t>(c - '0');
-        }
-        return value;
+    if (!FindLine(block, "Content-Length", text))
+        return 0;
+    constexpr std::size_t kLargest = std::numeric_limits<std::size_t>::max();
+    std::size_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            break;
+        const auto digit = static_cast<std::size_t>(c - '0');
+        if (value > (kLargest - digit) / 10)
+            return kLargest;
+        value = value * 10 + digit;
     }
-    return 0;
-}
-
-// Makes room for at least `capacity` bytes. On Linux a large buffer asks for huge pages: the
-// first touch of a fresh page costs far more than copying into it (ten times the whole
-// transfer on a virtual machine), and one 2 MB page takes the place of 512 of those touches.
-// The hint must come before the bytes are copied in, so the new buffer is made empty first.
-void ReserveBody(std::string& body, std::size_t capacity) {
-    if (capacity <= body.capacity())
-        return;
-    std::string grown;
-    grown.reserve(capacity);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kHugePage = 2u << 20;
-    const auto begin = reinterpret_cast<std::uintptr_t>(grown.data());
-    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t last = (begin + grown.capacity()) & ~(kHugePage - 1);
-    if (last > first) {
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);  // only a hint
-    }
-#endif
-    grown.append(body);
-    body.swap(grown);
+    return value;
 }
 
 // libcurl hands over every header line of every response (redirects and "100 Continue"
@@ -211,8 +196,15 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
         receiver->block += "\r\n";
         if (line.empty()) {
             receiver->result->rawHeaders = receiver->block;
-            if (receiver->endAtFinalHeaders && !AnotherResponseFollows(*receiver))
+            const bool final = !AnotherResponseFollows(*receiver);
+            if (final && receiver->endAtFinalHeaders)
                 return 0;
+            // A length past the cap ends the exchange before a byte of the body is waited for.
+            if (final && receiver->bodyFollows &&
+                !receiver->body.Announce(AnnouncedBodyLength(receiver->block))) {
+                receiver->pastCap = true;
+                return 0;
+            }
         }
     } catch (...) {
         return 0;  // out of memory: libcurl ends the transfer
@@ -221,24 +213,12 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
 }
 
 // Only the final response's body arrives here: libcurl skips the bodies of the redirects it
-// follows.
+// follows. A body past the cap ends the transfer.
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) noexcept {
     auto* receiver = static_cast<Receiver*>(user);
     const std::size_t length = size * count;
-    try {
-        std::string& body = receiver->result->body;
-        if (body.empty()) {
-            std::size_t expected = std::min(ContentLength(receiver->block), kMaxReserveBytes);
-            if (expected > length) {
-                ReserveBody(body, expected);
-            }
-        }
-        // Past a missing or short length the buffer doubles.
-        if (body.size() + length > body.capacity()) {
-            ReserveBody(body, std::max(2 * body.capacity(), body.size() + length));
-        }
-        body.append(data, length);
-    } catch (...) {
+    if (!receiver->body.Append(data, length)) {
+        receiver->pastCap = true;
         return 0;
     }
     return length;
@@ -306,8 +286,9 @@ HttpResult PerformHttpRequest(const HttpRequest& request) {
     if (!BuildHeaderList(request, headers))
         return result;
 
+    const TransportSettings settings = CurrentTransportSettings();
     TransferControl control;
-    Receiver receiver;
+    Receiver receiver(settings.pageBodyCapBytes);
     receiver.result = &result;
     CURL* handle = easy.get();
     CURLcode setup = ApplySharedOptions(handle, control);
@@ -323,7 +304,16 @@ HttpResult PerformHttpRequest(const HttpRequest& request) {
     set(CURLOPT_WRITEFUNCTION, &OnBody);
     set(CURLOPT_WRITEDATA, static_cast<void*>(&receiver));
     set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    // A page fetch ends: in time, redirects included, and when it slows to a trickle. libcurl's
+    // rule is a rate held for a time, so "fewer than N bytes in T seconds" becomes N/T per
+    // second over T seconds.
+    set(CURLOPT_TIMEOUT_MS, settings.pageTimeLimitMs);
+    const long lowSpeedSeconds = std::max(1L, settings.pageLowSpeedSeconds);
+    set(CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds);
+    set(CURLOPT_LOW_SPEED_LIMIT,
+        (settings.pageLowSpeedBytes + lowSpeedSeconds - 1) / lowSpeedSeconds);
     receiver.followRedirects = !request.forbidRedirect;
+    receiver.bodyFollows = request.verb != "HEAD";
     if (request.forbidRedirect)
         set(CURLOPT_FOLLOWLOCATION, 0L);
     if (!request.proxy.empty())
@@ -335,8 +325,17 @@ HttpResult PerformHttpRequest(const HttpRequest& request) {
 
     result.opened = true;
     // Like the Windows client's send, the outcome is not looked at: what arrived is the result
-    // (a refused connection or a failed handshake leaves both parts empty).
-    curl_easy_perform(handle);
+    // (a refused connection or a failed handshake leaves both parts empty, a time-out or a
+    // cancel keeps what came before it).
+    control.Perform(handle);
+    if (receiver.pastCap) {
+        // A body past the cap is no page: the exchange counts as failed, like one that was not
+        // answered, and its memory goes at once.
+        receiver.body.Release();
+        result.rawHeaders.clear();
+        return result;
+    }
+    result.body = receiver.body.Take();
     return result;
 }
 

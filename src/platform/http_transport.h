@@ -1,7 +1,8 @@
 #pragma once
 // One HTTP/1.1 exchange over libcurl, as the request engine describes it. The verb, the request
 // target and the header lines go out exactly as given; the only lines added are Host, a body's
-// Content-Length and, when the header text has none, the User-Agent line.
+// Content-Length and, when the header text has none, the User-Agent line. Every exchange is
+// bounded by the page limits of the transport settings (time, low speed, body size).
 #include <string>
 
 namespace varneth::platform {
@@ -28,7 +29,8 @@ struct HttpResult {
     bool opened = false;
     std::string body;  // what arrived of the final response's body, even if the transfer broke
     // The final response's header block as received: status line, each header line, then an
-    // empty line, all ended by "\r\n". Empty when no complete block arrived.
+    // empty line, all ended by "\r\n". Empty when no complete block arrived. Both are empty when
+    // the body passed the page cap: such an exchange counts as unanswered.
     std::string rawHeaders;
 };
 

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/curl_easy.h"
+#include "platform/transfer_control.h"
 #include "platform/transport_state.h"
 
 namespace varneth::platform {
@@ -76,6 +77,7 @@ std::shared_ptr<const std::string> CurrentCaBlob() {
 
 void CancelAllTransfers() {
     cancelGeneration.fetch_add(1);
+    WakeRunningTransfers();
 }
 
 std::uint64_t CancelGeneration() {

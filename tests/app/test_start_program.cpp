@@ -77,8 +77,14 @@ class StartProgramTest : public QObject {
         QCOMPARE(label, PageLabel(1));
     }
 
-    void closingDuringAStalledLoadEndsWithinASecond() {
-        site_->server().RouteFault("/newsubs?p=1", Fault::Stall,
+    void closingDuringAStalledLoadEndsAtOnce_data() {
+        QTest::addColumn<int>("fault");
+        QTest::newRow("head, then nothing") << static_cast<int>(Fault::Stall);
+        QTest::newRow("a byte every 0.9 s") << static_cast<int>(Fault::Trickle);
+    }
+    void closingDuringAStalledLoadEndsAtOnce() {
+        QFETCH(int, fault);
+        site_->server().RouteFault("/newsubs?p=1", static_cast<Fault>(fault),
                                    MakeResponse(200, "OK", {{"Content-Length", "100000"}}, ""));
         RecordingDesktop desktop;
         ProgramSetup setup = Setup(desktop);
@@ -91,7 +97,8 @@ class StartProgramTest : public QObject {
         };
         QCOMPARE(StartProgram(setup), 0);
         QVERIFY(sinceClose.isValid());
-        QVERIFY2(sinceClose.elapsed() < 1000, qPrintable(QString::number(sinceClose.elapsed())));
+        // The cancel wakes the load's transfer at once; what is left is the window's end.
+        QVERIFY2(sinceClose.elapsed() < 300, qPrintable(QString::number(sinceClose.elapsed())));
     }
 };
 

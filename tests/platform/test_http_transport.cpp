@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <future>
 #include <thread>
 
+#include "platform/transfer_control.h"
 #include "platform/transport_settings.h"
 #include "support/loopback_server.h"
 
@@ -17,6 +25,52 @@ using testing::Fault;
 using testing::LoopbackServer;
 using testing::MakeResponse;
 using Clock = std::chrono::steady_clock;
+
+// A listener on loopback that greets every connection the way an FTP server does (a dict
+// server waits for its client's words instead) and counts them: a client that reached it would
+// have had an answer.
+class GreetingListener {
+  public:
+    GreetingListener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length);
+        ::listen(fd_, 8);
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                pollfd watched{fd_, POLLIN, 0};
+                if (::poll(&watched, 1, 20) <= 0)
+                    continue;
+                const int client = ::accept(fd_, nullptr, nullptr);
+                if (client < 0)
+                    continue;
+                ++connections_;
+                const char greeting[] = "220 ready\r\n";
+                ::send(client, greeting, sizeof greeting - 1, MSG_NOSIGNAL);
+                ::close(client);
+            }
+        });
+    }
+    ~GreetingListener() {
+        stop_ = true;
+        thread_.join();
+        ::close(fd_);
+    }
+    int port() const { return port_; }
+    int connections() const { return connections_; }
+
+  private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> connections_{0};
+    std::thread thread_;
+};
 
 class HttpTransportTest : public ::testing::Test {
   protected:
@@ -170,12 +224,21 @@ TEST_F(HttpTransportTest, FollowsAtMostTwentyRedirects) {
 }
 
 TEST_F(HttpTransportTest, RedirectsLeadOnlyToHttpOrHttps) {
-    for (const char* location :
-         {"file:///etc/hostname", "ftp://127.0.0.1/x", "dict://127.0.0.1/"}) {
+    GreetingListener listener;
+    const std::string port = std::to_string(listener.port());
+    for (const std::string& location :
+         std::vector<std::string>{"file:///etc/hostname", "ftp://127.0.0.1:" + port + "/x",
+                                  "dict://127.0.0.1:" + port + "/"}) {
         server.Route("/away", MakeResponse(302, "Found", {{"Location", location}}, "x"));
         HttpResult result = PerformHttpRequest(To("/away"));
         EXPECT_EQ(result.body, "") << location;
     }
+    EXPECT_EQ(listener.connections(), 0);
+    // The same listener is met by a redirect that is allowed: the rows above could fail.
+    server.Route("/away",
+                 MakeResponse(302, "Found", {{"Location", "http://127.0.0.1:" + port + "/"}}, "x"));
+    PerformHttpRequest(To("/away"));
+    EXPECT_EQ(listener.connections(), 1);
 }
 
 TEST_F(HttpTransportTest, HeaderLinesEndWithCrLfAsTheWindowsClientDeliversThem) {
@@ -264,6 +327,44 @@ TEST_F(HttpTransportTest, NoProxyIsTakenFromTheEnvironment) {
     EXPECT_EQ(secure.body, "direct");
 }
 
+TEST_F(HttpTransportTest, PageBodiesAreCappedAndTheTimeLimitCoversRedirects) {
+    TransportSettings settings = CurrentTransportSettings();
+    settings.pageBodyCapBytes = 1000;
+    settings.pageTimeLimitMs = 1500;
+    SetTransportSettings(settings);
+    const std::string atCap(1000, 'c');
+    server.Route("/at", MakeResponse(200, "OK", {}, atCap));
+    server.Route("/past", MakeResponse(200, "OK", {}, atCap + "!"));
+    server.Route("/unsized-past", "HTTP/1.1 200 OK\r\n\r\n" + atCap + "!");
+    // Announced past the cap and then silent: the length alone ends the exchange at once.
+    server.RouteFault("/announced-past", Fault::Stall,
+                      "HTTP/1.1 200 OK\r\nContent-Length: 1001\r\n\r\n");
+    EXPECT_EQ(PerformHttpRequest(To("/at")).body, atCap);
+    for (const char* past : {"/past", "/unsized-past", "/announced-past"}) {
+        const auto start = Clock::now();
+        HttpResult result = PerformHttpRequest(To(past));
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000)) << past;
+        EXPECT_TRUE(result.opened) << past;
+        EXPECT_EQ(result.body, "") << past;
+        EXPECT_EQ(result.rawHeaders, "") << past;
+    }
+    // A HEAD's length announces no body.
+    HttpRequest head = To("/past");
+    head.verb = "HEAD";
+    EXPECT_EQ(PerformHttpRequest(head).rawHeaders.substr(0, 15), "HTTP/1.1 200 OK");
+    // Each hop answers within the limit; together they pass it.
+    for (int hop = 0; hop < 4; ++hop) {
+        const std::string next = hop < 3 ? "/hop" + std::to_string(hop + 1) : "/at";
+        server.Route("/hop" + std::to_string(hop), [next](const testing::RecordedRequest&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            return MakeResponse(302, "Found", {{"Location", next}}, "");
+        });
+    }
+    const auto start = Clock::now();
+    EXPECT_EQ(PerformHttpRequest(To("/hop0")).body, "");
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(3000));
+}
+
 TEST_F(HttpTransportTest, CancelAllTransfersEndsARunningTransferOnly) {
     server.RouteFault("/stall", Fault::Stall);
     server.Route("/ok", MakeResponse(200, "OK", {}, "fine"));
@@ -273,11 +374,42 @@ TEST_F(HttpTransportTest, CancelAllTransfersEndsARunningTransferOnly) {
     auto start = Clock::now();
     CancelAllTransfers();
     ASSERT_EQ(stalled.wait_for(std::chrono::seconds(3)), std::future_status::ready);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
-    HttpResult cancelled = stalled.get();
-    EXPECT_TRUE(cancelled.opened);
-    EXPECT_EQ(cancelled.rawHeaders.substr(0, 15), "HTTP/1.1 200 OK");
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(300));
+    // Whether the head arrived before the cancel is a race now that the cancel is immediate;
+    // that a broken transfer keeps what arrived is shown by the engine's own tests.
+    EXPECT_TRUE(stalled.get().opened);
     EXPECT_EQ(PerformHttpRequest(To("/ok")).body, "fine");
+}
+
+// A caller's own cancel ends the transfers of its scope at once, and only those.
+TEST_F(HttpTransportTest, ACancelScopeEndsItsOwnTransferOnly) {
+    server.RouteFault("/mine", Fault::Trickle);
+    server.RouteFault("/other", Fault::Trickle);
+    TransferCancel mine;
+    TransferCancel other;
+    auto run = [this](TransferCancel& cancel, const char* path) {
+        return std::async(std::launch::async, [this, &cancel, path] {
+            const CancelScope scope(cancel);
+            return PerformHttpRequest(To(path));
+        });
+    };
+    auto first = run(mine, "/mine");
+    auto second = run(other, "/other");
+    while (server.Requests().size() < 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    auto start = Clock::now();
+    mine.Cancel();
+    ASSERT_EQ(first.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_EQ(second.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    other.Cancel();
+    ASSERT_EQ(second.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+
+    // Raised before the transfer begins, the cancel keeps it from sending anything.
+    server.ClearRequests();
+    const CancelScope scope(mine);
+    EXPECT_EQ(PerformHttpRequest(To("/mine")).rawHeaders, "");
+    EXPECT_TRUE(server.Requests().empty());
 }
 
 }  // namespace

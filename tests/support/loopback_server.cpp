@@ -330,9 +330,10 @@ bool LoopbackServer::Impl::Answer(ServerConnection& connection, const RecordedRe
             }
             break;
         case RouteEntry::Kind::Fault: {
-            std::string raw = route.raw->empty()
-                                  ? MakeResponse(200, "OK", {}, std::string(4096, 'x'))
-                                  : *route.raw;
+            const bool unsized = route.fault == Fault::Trickle || route.fault == Fault::Endless;
+            std::string raw = !route.raw->empty() ? *route.raw
+                              : unsized           ? std::string("HTTP/1.1 200 OK\r\n\r\n")
+                                        : MakeResponse(200, "OK", {}, std::string(4096, 'x'));
             auto [head, body] = SplitResponse(raw);
             switch (route.fault) {
                 case Fault::CloseMidBody:
@@ -343,6 +344,20 @@ bool LoopbackServer::Impl::Answer(ServerConnection& connection, const RecordedRe
                     connection.WriteAll(head);
                     connection.WaitForPeerCloseOrStop();
                     return false;
+                case Fault::Trickle:
+                    if (!connection.WriteAll(head))
+                        return false;
+                    while (connection.Pause(kTrickleByteMs) && connection.WriteAll("t")) {
+                    }
+                    return false;
+                case Fault::Endless: {
+                    const std::string piece(64 * 1024, 'e');
+                    if (!connection.WriteAll(head))
+                        return false;
+                    while (connection.WriteAll(piece)) {
+                    }
+                    return false;
+                }
                 case Fault::Garbage:
                     response = route.raw->empty()
                                    ? std::string("\x01\x02not http at all\xff\xfe\r\n\r\n")

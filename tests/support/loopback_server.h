@@ -28,7 +28,13 @@ enum class Fault {
     CloseMidBody,  // sends the response's first half, then closes
     Stall,         // sends the header block, then nothing until the server stops
     Garbage,       // answers with bytes that are not HTTP, then closes
+    Trickle,       // sends the header block, then one body byte every 0.9 s, for ever
+    Endless,       // sends the header block, then body bytes as fast as they are taken, for ever
 };
+
+// How long Fault::Trickle waits between two bytes: just under the second in which libcurl's
+// stall rule of one byte a second looks, so that only a bound on the whole fetch ends it.
+inline constexpr int kTrickleByteMs = 900;
 
 // Builds a raw response: status line, the headers in the given order, Content-Length (unless a
 // header of that name is given), an empty line and the body.
@@ -59,6 +65,8 @@ class LoopbackServer {
     // Routes match the request target (path and query) exactly; later routes replace earlier.
     void Route(const std::string& target, std::string rawResponse);
     void Route(const std::string& target, Handler handler);
+    // `rawResponse` gives the header block (and for CloseMidBody the body); for Trickle and
+    // Endless the default block announces no length, so the body runs to the connection's end.
     void RouteFault(const std::string& target, Fault fault, std::string rawResponse = {});
     // Answers every target without a route (default: a 404 page). Handlers run on the
     // connection's own thread, possibly several at once.

@@ -150,6 +150,10 @@ void ServerConnection::WaitForPeerCloseOrStop() {
     }
 }
 
+bool ServerConnection::Pause(int ms) {
+    return WaitFor(POLLIN, ms) == Wait::TimedOut;
+}
+
 void ServerConnection::Finish() {
     if (ssl_ != nullptr)
         SSL_shutdown(ssl_);  // one close_notify; the client's is not awaited

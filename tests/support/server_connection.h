@@ -26,6 +26,9 @@ class ServerConnection {
     bool WriteAll(std::string_view bytes);
     // Waits until the client goes away or the server stops (bytes that arrive are dropped).
     void WaitForPeerCloseOrStop();
+    // Waits `ms`; false when the client stirred (it only ever goes away here) or the server
+    // stops first.
+    bool Pause(int ms);
     // Ends the response: TLS close_notify, then half-close and a short drain, so that the
     // client reads everything before the socket goes away.
     void Finish();

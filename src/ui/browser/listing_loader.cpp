@@ -13,9 +13,16 @@
 namespace varneth {
 
 namespace {
+
+// A superseded load's transfer stops at once, but its worker may still be searching the page it
+// had: three slots let the latest load start at once while two such workers finish, and bound
+// the threads of a user who pages faster than the site answers.
+constexpr std::size_t kMaxRunningLoads = 3;
+
 QString ForQt(const Text& text) {
     return QString::fromStdString(LocalToUtf8(text));
 }
+
 }  // namespace
 
 ListingLoader::ListingLoader(QTreeWidget* list, QLabel* pageLabel, QPushButton* previousPage,
@@ -35,6 +42,8 @@ ListingLoader::~ListingLoader() {
 }
 
 void ListingLoader::StopAllLoads() {
+    for (RunningLoad& load : running_)
+        load.cancel->Cancel();
     workers_.StopAll();
 }
 
@@ -47,13 +56,33 @@ void ListingLoader::StartListingLoad(int page) {
     emptyListHint_->Show(EmptyListReason::None);
     const unsigned long long request = ++latestRequest_;
     ++pending_;
+    // Every load still on its way has just been superseded: its rows will never be shown.
+    for (RunningLoad& load : running_)
+        load.cancel->Cancel();
+    if (waiting_) {
+        --pending_;
+        emit loadEnded(false);
+    }
     // The address is formed here, on the GUI thread: the worker never reads the shared state.
-    const Text address = state_.ListBaseUrl + Decimal(page);
-    workers_.Start([this, request, address] {
-        auto page = std::make_unique<ListingPage>(LoadListingPage(address));
+    waiting_ = WaitingLoad{request, state_.ListBaseUrl + Decimal(page)};
+    StartWaitingLoad();
+}
+
+void ListingLoader::StartWaitingLoad() {
+    if (!waiting_ || running_.size() >= kMaxRunningLoads || workers_.Stopping())
+        return;
+    const WaitingLoad load = *std::exchange(waiting_, std::nullopt);
+    auto cancel = std::make_shared<platform::TransferCancel>();
+    running_.push_back({load.request, cancel});
+    workers_.Start([this, load, cancel] {
+        // The page's fetch ends as soon as a later request cancels this load.
+        const platform::CancelScope scope(*cancel);
+        auto page = std::make_unique<ListingPage>();
+        if (!cancel->cancelled())
+            *page = LoadListingPage(load.address);
         {
             std::lock_guard lock(mailboxMutex_);
-            mailbox_.push_back({request, std::move(page)});
+            mailbox_.push_back({load.request, std::move(page)});
         }
         // The GUI thread takes it from there. This object outlives the call, since its
         // destructor joins this worker first.
@@ -69,12 +98,15 @@ void ListingLoader::DeliverArrivals() {
     }
     for (Arrival& arrival : arrivals)
         OnPageArrived(arrival.request, *arrival.page);
+    StartWaitingLoad();  // a slot has come free
 }
 
 void ListingLoader::OnPageArrived(unsigned long long request, ListingPage& page) {
     --pending_;
+    std::erase_if(running_, [request](const RunningLoad& load) { return load.request == request; });
     // Every request after this one changed the page or the category; its rows are not wanted.
-    const bool latest = request == latestRequest_ && !workers_.Stopping();
+    // (A load cancelled before its fetch has no matcher; only a superseded one is cancelled.)
+    const bool latest = request == latestRequest_ && !workers_.Stopping() && page.matcher;
     if (latest)
         InstallPage(page);
     emit loadEnded(latest);

@@ -3,11 +3,17 @@
 // finished page comes back to the GUI thread with a queued call, and only the latest request is
 // installed: its matcher becomes ListMatcher and its rows fill the list. So ListMatcher, the list,
 // the label and the buttons are used on the GUI thread only, and the download window always reads
-// the matches of the rows on screen.
+// the matches of the rows on screen. A load that a later request supersedes is cancelled at
+// once, and only a few run at a time: the latest waits for a free slot, and takes the place of
+// any earlier request still waiting.
 #include <QObject>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
+
+#include "platform/transfer_control.h"
+#include "text/text.h"
 
 #include "ui/browser/listing_page.h"
 #include "ui/browser/listing_wake_up.h"
@@ -36,6 +42,8 @@ class ListingLoader : public QObject {
     void StopAllLoads();
     // Loads not yet handed back to the GUI thread.
     [[nodiscard]] int PendingLoads() const { return pending_; }
+    // Loads started on a worker and not yet handed back.
+    [[nodiscard]] int RunningLoads() const { return static_cast<int>(running_.size()); }
 
   signals:
     // A load has come back; `installed` is false when a later request had superseded it.
@@ -50,6 +58,15 @@ class ListingLoader : public QObject {
         unsigned long long request;
         std::unique_ptr<ListingPage> page;
     };
+    struct RunningLoad {
+        unsigned long long request;
+        std::shared_ptr<platform::TransferCancel> cancel;  // shared with its worker
+    };
+    struct WaitingLoad {
+        unsigned long long request;
+        Text address;
+    };
+    void StartWaitingLoad();
     void OnPageArrived(unsigned long long request, ListingPage& page);
     void InstallPage(ListingPage& page);
 
@@ -59,6 +76,8 @@ class ListingLoader : public QObject {
     SharedState& state_;
     unsigned long long latestRequest_ = 0;  // the request whose result the list should show
     int pending_ = 0;
+    std::vector<RunningLoad> running_;
+    std::optional<WaitingLoad> waiting_;  // the latest request, when every slot was taken
     // Finished pages pass from the workers to the GUI thread through this mailbox, so that the
     // hand-over is ordered by a lock of ours rather than only by Qt's event queue.
     std::mutex mailboxMutex_;

@@ -25,6 +25,9 @@ QString DownloadFailureMessage(const DownloadResult& result, const QString& addr
                    notSaved;
         case DownloadEnd::TooManyRedirects:
             return QStringLiteral("下载失败：下载地址跳转的次数太多。") + notSaved;
+        case DownloadEnd::TooLarge:
+            return QStringLiteral("下载失败：文件太大，远远超过任何字幕包，下载已停止。") +
+                   notSaved;
         case DownloadEnd::ServerStatus:
             return QStringLiteral("下载失败：服务器返回了错误（%1）。")
                        .arg(LiteralText(result.statusLine.startsWith(QStringLiteral("HTTP/"))

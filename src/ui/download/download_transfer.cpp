@@ -31,6 +31,8 @@ DownloadEnd EndFor(TransferStatus status, bool headSeen) {
             return DownloadEnd::ConnectionLost;
         case TransferStatus::TooManyRedirects:
             return DownloadEnd::TooManyRedirects;
+        case TransferStatus::TooLarge:
+            return DownloadEnd::TooLarge;
         case TransferStatus::StoppedBySink:
         case TransferStatus::Failed:
             break;
@@ -193,7 +195,7 @@ void DownloadTransfer::SaveTo(const QString& path) {
 
 void DownloadTransfer::Cancel() {
     std::lock_guard lock(mutex_);
-    cancelled_ = true;
+    cancel_.Cancel();
     decided_.notify_all();
 }
 
@@ -208,8 +210,8 @@ std::optional<QString> DownloadTransfer::TakeChosenPath() {
 
 std::optional<QString> DownloadTransfer::WaitForChosenPath() {
     std::unique_lock lock(mutex_);
-    decided_.wait(lock, [this] { return chosenPath_.has_value() || cancelled_.load(); });
-    if (cancelled_)
+    decided_.wait(lock, [this] { return chosenPath_.has_value() || cancel_.cancelled(); });
+    if (cancel_.cancelled())
         return std::nullopt;
     return std::exchange(chosenPath_, std::nullopt);
 }
@@ -217,7 +219,7 @@ std::optional<QString> DownloadTransfer::WaitForChosenPath() {
 void DownloadTransfer::Run() {
     Worker worker(*this);
     const platform::TransferResult transfer =
-        platform::RunFileTransfer(url_.toStdString(), worker, cancelled_);
+        platform::RunFileTransfer(url_.toStdString(), worker, cancel_);
     const DownloadResult result = worker.Finish(transfer);
     Post([this, result] { events_.finished(result); });
 }

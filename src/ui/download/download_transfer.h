@@ -2,7 +2,6 @@
 // One file download on a worker thread, talking to the GUI thread only through queued calls.
 // The body starts arriving before the user has picked where to save it (the name to offer comes
 // from the response's head), so it is spooled until SaveTo() names the place.
-#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -13,6 +12,8 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+
+#include "platform/transfer_control.h"
 
 namespace varneth {
 
@@ -33,6 +34,7 @@ enum class DownloadEnd {
     TimedOut,
     ConnectionLost,
     TooManyRedirects,
+    TooLarge,      // the file passed the download cap
     ServerStatus,  // the server answered with an error status
     WebPage,       // the server answered with an HTML page instead of the file
     DiskFailed,
@@ -64,7 +66,7 @@ class DownloadTransfer {
     DownloadTransfer& operator=(const DownloadTransfer&) = delete;
 
     void SaveTo(const QString& path);  // the user's choice; the body moves there
-    void Cancel();                     // the user's cancel, or no place chosen
+    void Cancel();  // the user's cancel, or no place chosen: the transfer ends at once
 
   private:
     class Worker;
@@ -83,7 +85,7 @@ class DownloadTransfer {
     std::mutex mutex_;
     std::condition_variable decided_;
     std::optional<QString> chosenPath_;
-    std::atomic<bool> cancelled_{false};
+    platform::TransferCancel cancel_;  // raised under mutex_, read anywhere
 
     std::thread worker_;  // last: started once everything above exists
 };

@@ -1,9 +1,13 @@
 // The listing against the demo site: the first load, paging, categories, overlapping loads and
 // pages that fail or hold no rows.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <atomic>
 #include <chrono>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include "listing_fixture.h"
@@ -230,24 +234,64 @@ class ListingTest : public QObject {
     }
 
     void aSlowEarlierPageDoesNotReplaceALaterOne() {
+        // The server holds page 2 back until the test lets it go: after page 1 has been shown.
+        std::promise<void> letPage2Go;
+        std::shared_future<void> page2Released = letPage2Go.get_future().share();
+        auto page2Answered = std::make_shared<std::atomic<bool>>(false);
         const std::string page2 = site_->Answer("/newsubs?p=2");
-        site_->server().Route("/newsubs?p=2", [page2](const RecordedRequest&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            return page2;
-        });
+        site_->server().Route("/newsubs?p=2",
+                              [page2, page2Released, page2Answered](const RecordedRequest&) {
+                                  page2Released.wait_for(std::chrono::seconds(20));
+                                  page2Answered->store(true);
+                                  return page2;
+                              });
         WindowOnSite w(*site_);
         w.window->OnMainWindowCreated();
         QVERIFY(w.WaitForLoads());
         QSignalSpy ended(&w.window->loader(), &ListingLoader::loadEnded);
         w.next()->click();
+        QTRY_VERIFY(ListingRequests() == 2);  // page 2 is on its way
         w.previous()->click();
-        QVERIFY(w.WaitForLoads());
+        // Page 2's load is cancelled, not waited for: both loads end while the server still
+        // holds page 2.
+        const bool bothEnded = w.WaitForLoads();
+        const bool answeredEarly = page2Answered->load();
+        letPage2Go.set_value();
+        QVERIFY(bothEnded);
+        QVERIFY(!answeredEarly);
         QCOMPARE(ended.count(), 2);
-        QCOMPARE(ended.at(0).at(0).toBool(), true);   // page 1, asked last, came first
-        QCOMPARE(ended.at(1).at(0).toBool(), false);  // page 2 came after it and was dropped
+        QCOMPARE(ended.at(0).at(0).toBool() + ended.at(1).at(0).toBool(), 1);  // page 1 only
+        QTRY_VERIFY(page2Answered->load());
+        QTest::qWait(50);  // page 2's late answer changes nothing
+        QCOMPARE(ended.count(), 2);
         QCOMPARE(w.state.CurrentPage, 1);
         QCOMPARE(DifferenceFromRows(w, Rows(Category::All, 1)), QString());
         QCOMPARE(w.label()->text(), PageLabel(1));
+    }
+
+    void pagingThroughAStalledSiteCancelsWhatItLeavesBehind() {
+        // Pages 1 to 20 send their head and then nothing: only a cancel ends their loads.
+        for (int page = 1; page <= 20; ++page) {
+            site_->server().RouteFault("/newsubs?p=" + std::to_string(page), Fault::Stall,
+                                       MakeResponse(200, "OK", {{"Content-Length", "100000"}}, ""));
+        }
+        WindowOnSite w(*site_);
+        w.window->OnMainWindowCreated();
+        QElapsedTimer clock;
+        clock.start();
+        for (int click = 0; click < 20; ++click) {
+            w.next()->click();
+            QVERIFY(w.window->loader().RunningLoads() <= 3);
+            if (click < 10)
+                QTest::qWait(30);  // time for the load to start and reach the server
+        }
+        QVERIFY(w.WaitForLoads(5000));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(w.window->loader().RunningLoads(), 0);
+        QVERIFY(ListingRequests() >= 5);  // real transfers were stopped, not only skipped
+        QCOMPARE(w.state.CurrentPage, 21);
+        QCOMPARE(DifferenceFromRows(w, Rows(Category::All, 21)), QString());
+        QCOMPARE(w.label()->text(), PageLabel(21));
     }
 
     void aPageWithoutRowsEmptiesTheListAndStillSetsTheLabel_data() {

@@ -104,7 +104,7 @@ TEST_F(FailureTest, BrokenBodiesKeepWhatArrived) {
 
 TEST_F(FailureTest, StalledServerIsGivenUpAfterTheLowSpeedTime) {
     platform::TransportSettings settings;
-    settings.lowSpeedTimeSeconds = 1;
+    settings.pageLowSpeedSeconds = 1;
     Trust(settings);
     server.RouteFault("/stall", Fault::Stall,
                       "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + std::string(100, 's'));
@@ -116,7 +116,45 @@ TEST_F(FailureTest, StalledServerIsGivenUpAfterTheLowSpeedTime) {
     EXPECT_EQ(args.headers.str(), "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n");
 }
 
-TEST_F(FailureTest, CancelAllTransfersEndsAStalledRequestQuickly) {
+// Servers that never finish: each page fetch ends within its bound, here shortened to seconds.
+TEST_F(FailureTest, EndlessServersAreBounded) {
+    const std::string head = "HTTP/1.1 200 OK\r\nSet-Cookie: s=1\r\n\r\n";
+    struct Case {
+        const char* what;
+        Fault fault;
+        void (*shorten)(platform::TransportSettings&);
+        bool answered;  // false: the exchange counts as unanswered
+    } cases[] = {
+        // A byte every 0.9 s keeps libcurl's one-byte-a-second rule content for ever.
+        {"trickle, total time", Fault::Trickle,
+         [](platform::TransportSettings& s) { s.pageTimeLimitMs = 2000; }, true},
+        {"trickle, under 1 KB in the low-speed time", Fault::Trickle,
+         [](platform::TransportSettings& s) { s.pageLowSpeedSeconds = 2; }, true},
+        {"endless body, past the cap", Fault::Endless,
+         [](platform::TransportSettings& s) { s.pageBodyCapBytes = 1u << 20; }, false},
+    };
+    for (const Case& c : cases) {
+        platform::TransportSettings settings;
+        c.shorten(settings);
+        Trust(settings);
+        server.RouteFault("/endless", c.fault, head);
+        Arguments args;
+        const auto start = Clock::now();
+        const Bytes body = args.Call(Http("/endless"), 0);
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(6)) << c.what;
+        if (c.answered) {
+            EXPECT_EQ(args.headers.str(), head) << c.what;
+            EXPECT_EQ(body.str(), std::string(body.size(), 't')) << c.what;
+            EXPECT_EQ(args.returnedCookies, Text("s=1; sent=1; x=2")) << c.what;
+        } else {
+            EXPECT_TRUE(body.empty()) << c.what;
+            EXPECT_EQ(args.headers, kNothingReceived) << c.what;
+            EXPECT_EQ(args.returnedCookies, Text("sent=1; x=2")) << c.what;
+        }
+    }
+}
+
+TEST_F(FailureTest, CancelAllTransfersEndsAStalledRequestAtOnce) {
     server.RouteFault("/stall", Fault::Stall);
     auto running = std::async(std::launch::async, [&] {
         Text cookies;
@@ -127,7 +165,8 @@ TEST_F(FailureTest, CancelAllTransfersEndsAStalledRequestQuickly) {
     auto start = Clock::now();
     platform::CancelAllTransfers();
     ASSERT_EQ(running.wait_for(std::chrono::seconds(5)), std::future_status::ready);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+    // The cancel wakes the transfer; it no longer waits for libcurl's next progress call.
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(300));
     EXPECT_TRUE(running.get().empty());
 }
 
