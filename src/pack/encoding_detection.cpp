@@ -1,0 +1,270 @@
+#include "pack/encoding_detection.h"
+
+#include <uchardet/uchardet.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace varneth::pack {
+namespace {
+
+// uchardet settles within a few kilobytes of Chinese text, and per byte it costs many times what
+// iconv does: a bounded sample keeps a 5 MB subtitle's decoding within the preview's budget.
+constexpr std::size_t kSampleBytes = 64 * 1024;
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
+
+struct UchardetDeleter {
+    void operator()(uchardet* detector) const { uchardet_delete(detector); }
+};
+using UchardetOwner = std::unique_ptr<uchardet, UchardetDeleter>;
+
+bool Between(unsigned char c, unsigned char low, unsigned char high) {
+    return c >= low && c <= high;
+}
+
+// UTF-16 without a mark, told by its zero bytes. Subtitle text is mostly ASCII (numbers, times,
+// markup), whose UTF-16 has a zero in every other byte; no 8-bit encoding we read ever produces a
+// zero byte in text. uchardet 0.0.7 does not report UTF-16 without a mark, and a UTF-16 text
+// whose characters all lie below U+8000 is even valid UTF-8, so this runs before both.
+std::optional<TextEncoding> Utf16ByZeroBytes(std::string_view bytes) {
+    const std::size_t length = std::min(bytes.size(), kSampleBytes) & ~std::size_t{1};
+    std::size_t zeroEven = 0, zeroOdd = 0;
+    for (std::size_t i = 0; i < length; i += 2) {
+        zeroEven += bytes[i] == '\0';
+        zeroOdd += bytes[i + 1] == '\0';
+    }
+    const std::size_t units = length / 2;
+    // An eighth of the units ASCII, and the other position rarely zero (U+4E00 "一" has a zero
+    // low byte, so "never" would be too strict).
+    if (units == 0)
+        return std::nullopt;
+    if (zeroOdd * 8 >= units && zeroEven * 4 <= zeroOdd)
+        return TextEncoding::Utf16Le;
+    if (zeroEven * 8 >= units && zeroOdd * 4 <= zeroEven)
+        return TextEncoding::Utf16Be;
+    return std::nullopt;
+}
+
+// Lines that hold a non-ASCII byte, up to kSampleBytes: an ASS header or the SRT timing lines
+// tell uchardet nothing and would push the text it needs out of the sample. Cutting at a line
+// feed never splits a character: no multi-byte encoding here uses 0x0A inside one.
+std::string NonAsciiSample(std::string_view bytes) {
+    std::string sample;
+    std::size_t start = 0;
+    while (start < bytes.size() && sample.size() < kSampleBytes) {
+        std::size_t end = bytes.find('\n', start);
+        end = end == std::string_view::npos ? bytes.size() : end + 1;
+        const std::string_view line = bytes.substr(start, end - start);
+        if (std::any_of(line.begin(), line.end(), [](char c) { return (c & 0x80) != 0; }))
+            sample.append(line.substr(0, kSampleBytes - sample.size()));
+        start = end;
+    }
+    return sample;
+}
+
+// How well the sample reads as double-byte Chinese: the share of non-ASCII sequences that are
+// well-formed, in GB18030 or in Big5.
+struct ChineseFit {
+    std::size_t gbGood = 0, gbBad = 0, big5Good = 0, big5Bad = 0;
+};
+
+ChineseFit MeasureChineseFit(std::string_view s) {
+    ChineseFit fit;
+    const auto byte = [&](std::size_t i) {
+        return i < s.size() ? static_cast<unsigned char>(s[i]) : 0;
+    };
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char lead = byte(i);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        const unsigned char trail = byte(i + 1);
+        const bool leadOk = Between(lead, 0x81, 0xFE);
+        // GB18030: two bytes, or four (lead, digit, lead, digit).
+        if (leadOk && (Between(trail, 0x40, 0x7E) || Between(trail, 0x80, 0xFE)))
+            ++fit.gbGood;
+        else if (leadOk && Between(trail, 0x30, 0x39) && Between(byte(i + 2), 0x81, 0xFE) &&
+                 Between(byte(i + 3), 0x30, 0x39))
+            ++fit.gbGood;
+        else
+            ++fit.gbBad;
+        if (leadOk && (Between(trail, 0x40, 0x7E) || Between(trail, 0xA1, 0xFE)))
+            ++fit.big5Good;
+        else
+            ++fit.big5Bad;
+        i += trail >= 0x40 ? 2 : 1;  // a bad trail may be ASCII: read it as such
+    }
+    return fit;
+}
+
+bool Plausible(std::size_t good, std::size_t bad) {
+    return good > 0 && bad * 50 <= good;  // a damaged byte in fifty is still that encoding
+}
+
+// The answer when uchardet names no encoding of ours, or a Western one. Subtitles from this site
+// are Chinese: text whose high bytes pair up as GB18030 (or Big5) is taken as such, even though
+// Windows-1252 would also decode it. Western text rarely passes, since an accented letter before
+// a space or a line end breaks a pair.
+TextEncoding ChineseIfPlausible(std::string_view sample, TextEncoding otherwise) {
+    const ChineseFit fit = MeasureChineseFit(sample);
+    if (Plausible(fit.gbGood, fit.gbBad))
+        return TextEncoding::Gb18030;
+    if (Plausible(fit.big5Good, fit.big5Bad))
+        return TextEncoding::Big5;
+    return otherwise;
+}
+
+std::string UpperAscii(const char* name) {
+    std::string upper = name != nullptr ? name : "";
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return upper;
+}
+
+TextEncoding FromUchardet(std::string_view sample) {
+    const UchardetOwner detector(uchardet_new());
+    std::string name;
+    if (detector && uchardet_handle_data(detector.get(), sample.data(), sample.size()) == 0) {
+        uchardet_data_end(detector.get());
+        name = UpperAscii(uchardet_get_charset(detector.get()));
+    }
+    if (name == "GB18030" || name == "GB2312" || name == "GBK" || name == "HZ-GB-2312")
+        return TextEncoding::Gb18030;
+    if (name == "BIG5" || name == "BIG5-HKSCS" || name == "CP950")
+        return TextEncoding::Big5;
+    if (name == "SHIFT_JIS" || name == "CP932")
+        return TextEncoding::ShiftJis;
+    if (name == "EUC-KR" || name == "UHC" || name == "CP949")
+        return TextEncoding::EucKr;
+    if (name == "UTF-16BE")
+        return TextEncoding::Utf16Be;
+    if (name == "UTF-16" || name == "UTF-16LE")
+        return TextEncoding::Utf16Le;
+    // Western, or nothing of ours (EUC-JP, a Cyrillic code page, "" for too little to go on).
+    return ChineseIfPlausible(sample, TextEncoding::Windows1252);
+}
+
+}  // namespace
+
+std::size_t BomLength(std::string_view bytes, TextEncoding encoding) {
+    const std::string_view bom = BomFor(encoding);
+    return !bom.empty() && bytes.substr(0, bom.size()) == bom ? bom.size() : 0;
+}
+
+std::string_view BomFor(TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Utf8:
+            return kUtf8Bom;
+        case TextEncoding::Utf16Le:
+            return kUtf16LeBom;
+        case TextEncoding::Utf16Be:
+            return kUtf16BeBom;
+        default:
+            return {};
+    }
+}
+
+DetectedEncoding DetectEncoding(std::string_view bytes) {
+    for (const TextEncoding withMark :
+         {TextEncoding::Utf8, TextEncoding::Utf16Le, TextEncoding::Utf16Be}) {
+        if (const std::size_t length = BomLength(bytes, withMark); length > 0)
+            return {withMark, length};
+    }
+    if (const auto utf16 = Utf16ByZeroBytes(bytes))
+        return {*utf16, 0};
+    if (IsValidUtf8(bytes))
+        return {TextEncoding::Utf8, 0};
+    return {FromUchardet(NonAsciiSample(bytes)), 0};
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    std::size_t i = 0;
+    while (i < size) {
+        // Eight ASCII bytes at a time: most of a subtitle is ASCII.
+        if (i + 8 <= size) {
+            std::uint64_t word;
+            std::memcpy(&word, s + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned char lead = s[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length;
+        unsigned char low = 0x80, high = 0xBF;
+        if (Between(lead, 0xC2, 0xDF)) {
+            length = 2;
+        } else if (Between(lead, 0xE0, 0xEF)) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
+            high = lead == 0xED ? 0x9F : 0xBF;  // no surrogates
+        } else if (Between(lead, 0xF0, 0xF4)) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;  // nothing above U+10FFFF
+        } else {
+            return false;
+        }
+        if (i + length > size || !Between(s[i + 1], low, high))
+            return false;
+        for (std::size_t k = 2; k < length; ++k)
+            if (!Between(s[i + k], 0x80, 0xBF))
+                return false;
+        i += length;
+    }
+    return true;
+}
+
+const char* IconvName(TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Utf8:
+            return "UTF-8";
+        case TextEncoding::Utf16Le:
+            return "UTF-16LE";
+        case TextEncoding::Utf16Be:
+            return "UTF-16BE";
+        case TextEncoding::Gb18030:
+            return "GB18030";
+        // The Windows forms: what subtitles labelled Big5, Shift_JIS or EUC-KR are written in.
+        case TextEncoding::Big5:
+            return "CP950";
+        case TextEncoding::ShiftJis:
+            return "CP932";
+        case TextEncoding::EucKr:
+            return "CP949";
+        case TextEncoding::Windows1252:
+            return "CP1252";
+    }
+    return "UTF-8";
+}
+
+std::size_t CodeUnitSize(TextEncoding encoding) {
+    return encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be ? 2 : 1;
+}
+
+double Utf8Growth(TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Utf8:
+            return 1.0;
+        case TextEncoding::Windows1252:
+            return 1.25;  // mostly ASCII; the buffer doubles if not
+        default:
+            return 1.5;  // two bytes become at most three
+    }
+}
+
+}  // namespace varneth::pack
