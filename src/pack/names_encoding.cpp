@@ -93,6 +93,33 @@ std::string AskUchardet(const std::vector<std::string>& names) {
     return charset;
 }
 
+// Double-byte pairs of the legacy names, counted by what they can only be in one code page.
+struct PairCounts {
+    int pairs = 0;
+    int common = 0;    // both bytes 0xA1 and up: GB2312's frequent range (and most of Big5's)
+    int big5Only = 0;  // a trail byte 0x40..0x7E after a Big5 lead: frequent in Big5, rare in GBK
+    int gbkOnly = 0;   // a lead byte 0x81..0xA0: impossible in Big5
+};
+
+PairCounts CountPairs(const std::vector<std::string>& names) {
+    PairCounts counts;
+    for (const std::string& name : names) {
+        for (std::size_t i = 0; i + 1 < name.size(); ++i) {
+            const auto lead = static_cast<unsigned char>(name[i]);
+            const auto trail = static_cast<unsigned char>(name[i + 1]);
+            if (lead < 0x81) {
+                continue;
+            }
+            ++counts.pairs;
+            counts.common += lead >= 0xA1 && lead <= 0xF7 && trail >= 0xA1 ? 1 : 0;
+            counts.big5Only += lead >= 0xA1 && lead <= 0xF9 && trail >= 0x40 && trail <= 0x7E;
+            counts.gbkOnly += lead <= 0xA0 ? 1 : 0;
+            ++i;
+        }
+    }
+    return counts;
+}
+
 }  // namespace
 
 bool IsUtf8Name(std::string_view bytes) {
@@ -132,10 +159,12 @@ bool IsUtf8Name(std::string_view bytes) {
     return true;
 }
 
-// Detection: the names that are not UTF-8 go to uchardet together, one per line; its answer is
-// taken when the names decode cleanly in it. Otherwise the first of GB18030 and Big5 that decodes
-// every name cleanly wins (GB18030 first: most packs with legacy names come from simplified
-// Chinese systems), and CP437, which decodes anything, is what zip itself names as the default.
+// Detection, over the names that are not UTF-8 together: uchardet's answer is taken when it names
+// a Chinese encoding that decodes every name cleanly (it weighs character frequencies, which tell
+// GB18030 from Big5 where the bytes cannot). Otherwise the bytes decide: a lead byte Big5 lacks
+// means GB18030, a trail byte below 0x7F after a Big5 lead means Big5, pairs mostly in the common
+// double-byte range mean GB18030 (most packs with legacy names come from simplified Chinese
+// systems). Names that are none of these are CP437, zip's own default.
 NamesEncoding DetectNamesEncoding(const std::vector<std::string>& rawNames) {
     std::vector<std::string> legacy;
     for (const std::string& name : rawNames) {
@@ -146,18 +175,24 @@ NamesEncoding DetectNamesEncoding(const std::vector<std::string>& rawNames) {
     if (legacy.empty()) {
         return NamesEncoding::Utf8;
     }
+    const bool gbClean = DecodesCleanly(legacy, NamesEncoding::Gb18030);
+    const bool big5Clean = DecodesCleanly(legacy, NamesEncoding::Big5);
     const std::string guess = AskUchardet(legacy);
-    if (guess == "BIG5" && DecodesCleanly(legacy, NamesEncoding::Big5)) {
+    if (guess == "BIG5" && big5Clean) {
         return NamesEncoding::Big5;
     }
-    const bool chinese = guess == "GB18030" || guess == "GB2312" || guess == "GBK" ||
-                         guess == "HZ-GB-2312" || guess == "BIG5" || guess == "EUC-TW";
-    const bool western = !guess.empty() && !chinese;
-    if (!western && DecodesCleanly(legacy, NamesEncoding::Gb18030)) {
+    if ((guess == "GB18030" || guess == "GB2312" || guess == "GBK") && gbClean) {
         return NamesEncoding::Gb18030;
     }
-    if (!western && DecodesCleanly(legacy, NamesEncoding::Big5)) {
+    const PairCounts counts = CountPairs(legacy);
+    if (counts.gbkOnly > 0 && gbClean) {
+        return NamesEncoding::Gb18030;
+    }
+    if (counts.big5Only > 0 && big5Clean) {
         return NamesEncoding::Big5;
+    }
+    if (counts.pairs > 0 && counts.common * 2 >= counts.pairs && gbClean) {
+        return NamesEncoding::Gb18030;
     }
     return NamesEncoding::Cp437;
 }
