@@ -1,8 +1,10 @@
 #pragma once
 // Finds the encoding of subtitle bytes: a byte-order mark, then the zero bytes of UTF-16 without
-// a mark, then UTF-8 validity, then uchardet on a bounded sample, its answer limited to the
-// encodings subtitles are written in. Also the bridge from TextEncoding to iconv's names.
+// a mark, then UTF-8 validity (a little damage allowed), then uchardet on a bounded sample, its
+// answer limited to the encodings subtitles are written in. Also the bridge from TextEncoding to
+// iconv's names.
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "pack/subtitle_text.h"
@@ -12,6 +14,7 @@ namespace varneth::pack {
 struct DetectedEncoding {
     TextEncoding encoding = TextEncoding::Utf8;
     std::size_t bomLength = 0;  // bytes of the byte-order mark at the start, 0 without one
+    bool checkedValidUtf8 = false;  // every byte after the mark was found well-formed UTF-8
 };
 
 DetectedEncoding DetectEncoding(std::string_view bytes);
@@ -21,6 +24,9 @@ std::size_t BomLength(std::string_view bytes, TextEncoding encoding);
 std::string_view BomFor(TextEncoding encoding);  // empty for encodings without one
 
 bool IsValidUtf8(std::string_view bytes);
+// Each ill-formed part becomes one U+FFFD (and `exact` false). Not iconv: glibc's UTF-8 decoder
+// lets surrogates, and sequences above U+10FFFF, through.
+std::string RepairUtf8(std::string_view bytes, bool& exact);
 
 const char* IconvName(TextEncoding encoding);
 // Bytes per code unit, and the expected UTF-8 bytes per input byte (to size a buffer once).

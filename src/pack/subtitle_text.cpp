@@ -25,15 +25,23 @@ PlainText DecodePlain(std::string_view bytes, std::optional<TextEncoding> forced
     text.encoding = detected.encoding;
     text.hadBom = detected.bomLength > 0;
     const std::string_view body = bytes.substr(detected.bomLength);
-    // Detection without a mark found UTF-8 only by checking every byte of it.
-    const bool knownValid = !forced && detected.bomLength == 0;
-    if (text.encoding == TextEncoding::Utf8 && (knownValid || IsValidUtf8(body))) {
-        text.utf8.assign(body);
-        return text;
+    if (text.encoding == TextEncoding::Utf8) {
+        text.utf8 = detected.checkedValidUtf8 ? std::string(body) : RepairUtf8(body, text.exact);
+    } else {
+        IconvConverter converter("UTF-8", IconvName(text.encoding));
+        text.utf8 = converter.DecodeToUtf8(body, CodeUnitSize(text.encoding),
+                                           Utf8Growth(text.encoding), text.exact);
     }
-    IconvConverter converter("UTF-8", IconvName(text.encoding));
-    text.utf8 = converter.DecodeToUtf8(body, CodeUnitSize(text.encoding), Utf8Growth(text.encoding),
-                                       text.exact);
+    // A mark written twice, or GB18030's own form of it: at the start of a text U+FEFF is never
+    // content, and left in place it would read as a mark once the text is written as UTF-8.
+    const std::string_view utf8Bom = BomFor(TextEncoding::Utf8);
+    std::size_t marks = 0;
+    while (std::string_view(text.utf8).substr(marks, utf8Bom.size()) == utf8Bom)
+        marks += utf8Bom.size();
+    if (marks > 0) {
+        text.utf8.erase(0, marks);
+        text.hadBom = true;
+    }
     return text;
 }
 
@@ -165,8 +173,9 @@ RecodedSubtitle RecodeSubtitle(std::string_view original, const RecodeOptions& o
         result.bytes = WithBom(bom, std::move(*encoded));
         return result;
     }
-    // The converted script has characters the original encoding lacks (simplified ones in Big5,
-    // say): UTF-8 with a mark keeps every one of them, and players read it.
+    // The text has characters the encoding lacks (simplified ones in Big5, say, or the few
+    // private-use ones glibc's GB18030 has no bytes for): UTF-8 with a mark keeps every one of
+    // them, and players read it.
     result.fellBackToUtf8 = true;
     result.bytes = WithBom(BomFor(TextEncoding::Utf8), std::move(text.utf8));
     return result;

@@ -67,6 +67,15 @@ const std::string kFrench = Srt({
 });
 const std::string kEnglish = Srt({"Where are you going?", "Home, it is late."});
 
+const std::string kReplacement = "\xEF\xBF\xBD";
+
+std::string Repeat(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
 struct DecodeCase {
     std::string bytes;
     std::optional<TextEncoding> forced;
@@ -204,6 +213,38 @@ TEST(DecodeSubtitle, EncodingsAndMarks) {
          "A",
          Script::None,
          "a lone surrogate is replaced, the text stays aligned"},
+        {"a\xED\xA0\x80"
+         "b\xF4\x90\x80\x80"
+         "c\xE4\xB8",
+         TextEncoding::Utf8, TextEncoding::Utf8, false, false,
+         "a" + Repeat(kReplacement, 3) + "b" + Repeat(kReplacement, 4) + "c" + kReplacement,
+         Script::None, "surrogate, above U+10FFFF, cut off: each ill-formed part replaced"},
+        {"\xEF\xBB\xBF"
+         "ok\xC0\xAF",
+         {},
+         TextEncoding::Utf8,
+         true,
+         false,
+         "ok" + Repeat(kReplacement, 2),
+         Script::None,
+         "a marked UTF-8 text with an overlong form"},
+        {kSimplified.substr(0, kSimplified.size() - 4) + "\xE4" + kSimplified,
+         {},
+         TextEncoding::Utf8,
+         false,
+         false,
+         "",
+         Script::Simplified,
+         "UTF-8 with one bad byte stays UTF-8"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF"
+         "abc",
+         {},
+         TextEncoding::Utf8,
+         true,
+         true,
+         "abc",
+         Script::None,
+         "a mark written twice"},
         {mess, {}, TextEncoding::Windows1252, false, false, "", Script::None, "undecodable mess"},
     };
     for (const DecodeCase& c : cases) {
@@ -326,14 +367,29 @@ TEST(RecodeSubtitle, ScriptBothWays) {
     }
 }
 
-TEST(RecodeSubtitle, SimplifiedBig5FallsBackToUtf8) {
-    // Big5 has no simplified characters: the converted text is written as UTF-8 with a mark.
-    const RecodedSubtitle recoded =
-        RecodeSubtitle(Encode("簡體中文", "BIG5"),
-                       {TargetEncoding::Keep, ScriptChange::ToSimplified, TextEncoding::Big5});
-    EXPECT_TRUE(recoded.error.ok());
-    EXPECT_TRUE(recoded.fellBackToUtf8);
-    EXPECT_EQ(recoded.bytes, "\xEF\xBB\xBF简体中文");
+TEST(RecodeSubtitle, FallsBackToUtf8WhenTheEncodingLacksACharacter) {
+    const struct {
+        std::string original;
+        RecodeOptions options;
+        std::string expected;
+        const char* why;
+    } cases[] = {
+        {Encode("簡體中文", "BIG5"),
+         {TargetEncoding::Keep, ScriptChange::ToSimplified, TextEncoding::Big5},
+         "\xEF\xBB\xBF简体中文",
+         "Big5 has no simplified characters"},
+        {"a\xEE\x9E\x8D",
+         {TargetEncoding::Gb18030, ScriptChange::Keep, {}},
+         "\xEF\xBB\xBF"
+         "a\xEE\x9E\x8D",
+         "U+E78D has no GB18030 bytes in glibc"},
+    };
+    for (const auto& c : cases) {
+        const RecodedSubtitle recoded = RecodeSubtitle(c.original, c.options);
+        EXPECT_TRUE(recoded.error.ok()) << c.why;
+        EXPECT_TRUE(recoded.fellBackToUtf8) << c.why;
+        EXPECT_EQ(recoded.bytes, c.expected) << c.why;
+    }
 }
 
 TEST(SubtitleTextNames, ParseAndPrint) {
