@@ -4,7 +4,6 @@
 // answer limited to the encodings subtitles are written in. Also the bridge from TextEncoding to
 // iconv's names.
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 #include "pack/subtitle_text.h"
@@ -13,7 +12,7 @@ namespace varneth::pack {
 
 struct DetectedEncoding {
     TextEncoding encoding = TextEncoding::Utf8;
-    std::size_t bomLength = 0;  // bytes of the byte-order mark at the start, 0 without one
+    std::size_t bomLength = 0;      // bytes of the byte-order mark at the start, 0 without one
     bool checkedValidUtf8 = false;  // every byte after the mark was found well-formed UTF-8
 };
 
@@ -22,11 +21,6 @@ DetectedEncoding DetectEncoding(std::string_view bytes);
 // The mark `encoding` starts with when `bytes` begins with it, else 0. UTF-8 and UTF-16 only.
 std::size_t BomLength(std::string_view bytes, TextEncoding encoding);
 std::string_view BomFor(TextEncoding encoding);  // empty for encodings without one
-
-bool IsValidUtf8(std::string_view bytes);
-// Each ill-formed part becomes one U+FFFD (and `exact` false). Not iconv: glibc's UTF-8 decoder
-// lets surrogates, and sequences above U+10FFFF, through.
-std::string RepairUtf8(std::string_view bytes, bool& exact);
 
 const char* IconvName(TextEncoding encoding);
 // Bytes per code unit, and the expected UTF-8 bytes per input byte (to size a buffer once).

@@ -6,6 +6,7 @@
 #include "pack/encoding_detection.h"
 #include "pack/iconv_converter.h"
 #include "pack/script_conversion.h"
+#include "pack/utf8_validity.h"
 
 namespace varneth::pack {
 namespace {

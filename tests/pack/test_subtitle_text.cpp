@@ -1,80 +1,15 @@
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "pack/subtitle_text.h"
+#include "subtitle_fixtures.h"
 
 namespace varneth::pack {
 namespace {
 
-// The reference encoder for fixtures: glibc's iconv, strict.
-std::string Encode(std::string_view utf8, const char* to) {
-    iconv_t cd = iconv_open(to, "UTF-8");
-    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << to;
-    std::string out(utf8.size() * 4 + 16, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    size_t inLeft = utf8.size();
-    char* outPtr = out.data();
-    size_t outLeft = out.size();
-    EXPECT_NE(iconv(cd, &in, &inLeft, &outPtr, &outLeft), static_cast<size_t>(-1)) << to;
-    iconv_close(cd);
-    out.resize(out.size() - outLeft);
-    return out;
-}
-
-std::string Srt(std::initializer_list<std::string_view> lines) {
-    std::string srt;
-    int number = 1;
-    for (std::string_view line : lines) {
-        srt += std::to_string(number) + "\r\n00:00:0" + std::to_string(number % 10) +
-               ",000 --> 00:00:0" + std::to_string(number % 10) + ",900\r\n";
-        srt.append(line).append("\r\n\r\n");
-        ++number;
-    }
-    return srt;
-}
-
-const std::string kSimplified = Srt({
-    "我们今天去公园散步，然后回家吃饭。",
-    "这个问题很难回答，你觉得呢？",
-    "他说明天会下雨，记得带伞。",
-    "对不起，我来晚了，路上堵车。",
-    "你们准备好了吗？我们马上出发。",
-    "这是我见过的最美丽的风景。",
-});
-const std::string kTraditional = Srt({
-    "我們今天去公園散步，然後回家吃飯。",
-    "這個問題很難回答，你覺得呢？",
-    "他說明天會下雨，記得帶傘。",
-    "對不起，我來晚了，路上塞車。",
-    "你們準備好了嗎？我們馬上出發。",
-    "這是我見過的最美麗的風景。",
-});
-const std::string kJapanese = Srt({
-    "今日はとても良い天気ですね。",
-    "私は東京に住んでいます。",
-    "ありがとうございました。またお会いしましょう。",
-    "すみません、駅はどこですか？",
-    "この映画はとても面白かったです。",
-});
-const std::string kFrench = Srt({
-    "Il était une fois, dans un château très éloigné.",
-    "Où est passé le café ? Je l'ai laissé là.",
-    "Ça va très bien, merci. À demain !",
-});
-const std::string kEnglish = Srt({"Where are you going?", "Home, it is late."});
-
-const std::string kReplacement = "\xEF\xBF\xBD";
-
-std::string Repeat(const std::string& text, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i)
-        out += text;
-    return out;
-}
+using namespace fixtures;
 
 struct DecodeCase {
     std::string bytes;
@@ -271,124 +206,6 @@ TEST(DecodeSubtitle, MessBecomesWellFormedText) {
         EXPECT_FALSE(decoded.exact) << EncodingName(forced);
         // Well-formed: iconv takes it strictly.
         EXPECT_FALSE(Encode(decoded.utf8, "UTF-16LE").empty()) << EncodingName(forced);
-    }
-}
-
-struct RecodeCase {
-    std::string original;
-    RecodeOptions options;
-    std::string expected;
-    const char* why;
-};
-
-TEST(RecodeSubtitle, EncodingsByteExact) {
-    const std::string gb = Encode(kSimplified, "GB18030");
-    const std::string bom = "\xEF\xBB\xBF";
-    const std::string mess = "\x81\x20\xFF\x00\xC3";
-    using T = TargetEncoding;
-    using S = ScriptChange;
-    const RecodeCase cases[] = {
-        {gb, {}, gb, "keep returns the same bytes"},
-        {mess, {}, mess, "keep returns even undecodable bytes"},
-        {gb, {T::Utf8, S::Keep, {}}, kSimplified, "GB18030 to UTF-8, CRLF kept, no mark"},
-        {gb, {T::Utf8Bom, S::Keep, {}}, bom + kSimplified, "a mark only when asked"},
-        {bom + kSimplified, {T::Utf8, S::Keep, {}}, kSimplified, "UTF-8 drops a mark"},
-        {kSimplified, {T::Gb18030, S::Keep, {}}, gb, "UTF-8 to GB18030"},
-        {gb, {T::Gb18030, S::Keep, {}}, gb, "GB18030 to itself"},
-        {"\xFF\xFE" + Encode(kTraditional, "UTF-16LE"),
-         {T::Gb18030, S::Keep, {}},
-         Encode(kTraditional, "GB18030"),
-         "UTF-16 with a mark to GB18030, no mark"},
-        {Encode(kTraditional, "BIG5"), {T::Utf8, S::Keep, {}}, kTraditional, "Big5 to UTF-8"},
-        {Encode(kTraditional, "BIG5"),
-         {T::Utf8, S::Keep, TextEncoding::Big5},
-         kTraditional,
-         "the source named by the caller"},
-        {"\n\r\n\r", {T::Utf8Bom, S::Keep, {}}, bom + "\n\r\n\r", "line ends untouched"},
-        {"", {T::Utf8Bom, S::Keep, {}}, bom, "empty text gets its mark"},
-    };
-    for (const RecodeCase& c : cases) {
-        const RecodedSubtitle recoded = RecodeSubtitle(c.original, c.options);
-        EXPECT_TRUE(recoded.error.ok()) << c.why << ": " << recoded.error.detail;
-        EXPECT_EQ(recoded.bytes, c.expected) << c.why;
-        EXPECT_FALSE(recoded.fellBackToUtf8) << c.why;
-    }
-}
-
-TEST(RecodeSubtitle, RoundTripsThroughGb18030) {
-    const std::string text = kSimplified + kTraditional + "emoji 🎬 and é\n";
-    const RecodedSubtitle gb =
-        RecodeSubtitle(text, {TargetEncoding::Gb18030, ScriptChange::Keep, {}});
-    const RecodedSubtitle back =
-        RecodeSubtitle(gb.bytes, {TargetEncoding::Utf8, ScriptChange::Keep, {}});
-    EXPECT_EQ(back.bytes, text);
-    EXPECT_TRUE(back.exact);
-}
-
-TEST(RecodeSubtitle, UndecodableBytesAreReported) {
-    const RecodedSubtitle recoded = RecodeSubtitle(
-        "ab\xFF\xFE\xFD", {TargetEncoding::Utf8, ScriptChange::Keep, TextEncoding::Utf8});
-    EXPECT_FALSE(recoded.exact);
-    EXPECT_EQ(recoded.bytes, "ab\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
-}
-
-TEST(RecodeSubtitle, ScriptBothWays) {
-    const struct {
-        std::string original;
-        RecodeOptions options;
-        std::string expected;
-        const char* why;
-    } cases[] = {
-        {"简体中文\r\n",
-         {TargetEncoding::Utf8, ScriptChange::ToTraditional, {}},
-         "簡體中文\r\n",
-         "to traditional"},
-        {"簡體中文\r\n",
-         {TargetEncoding::Utf8, ScriptChange::ToSimplified, {}},
-         "简体中文\r\n",
-         "to simplified"},
-        {Encode("简体中文\r\n", "GB18030"),
-         {TargetEncoding::Keep, ScriptChange::ToTraditional, {}},
-         Encode("簡體中文\r\n", "GB18030"),
-         "kept in its own encoding"},
-        {std::string("\xEF\xBB\xBF简体\0中文", 16),
-         {TargetEncoding::Keep, ScriptChange::ToTraditional, {}},
-         std::string("\xEF\xBB\xBF簡體\0中文", 16),
-         "its mark kept, and a zero byte"},
-        {"\xFF\xFE" + Encode("簡體", "UTF-16LE"),
-         {TargetEncoding::Keep, ScriptChange::ToSimplified, {}},
-         "\xFF\xFE" + Encode("简体", "UTF-16LE"),
-         "UTF-16 with its mark"},
-    };
-    for (const auto& c : cases) {
-        const RecodedSubtitle recoded = RecodeSubtitle(c.original, c.options);
-        EXPECT_TRUE(recoded.error.ok()) << c.why << ": " << recoded.error.detail;
-        EXPECT_EQ(recoded.bytes, c.expected) << c.why;
-    }
-}
-
-TEST(RecodeSubtitle, FallsBackToUtf8WhenTheEncodingLacksACharacter) {
-    const struct {
-        std::string original;
-        RecodeOptions options;
-        std::string expected;
-        const char* why;
-    } cases[] = {
-        {Encode("簡體中文", "BIG5"),
-         {TargetEncoding::Keep, ScriptChange::ToSimplified, TextEncoding::Big5},
-         "\xEF\xBB\xBF简体中文",
-         "Big5 has no simplified characters"},
-        {"a\xEE\x9E\x8D",
-         {TargetEncoding::Gb18030, ScriptChange::Keep, {}},
-         "\xEF\xBB\xBF"
-         "a\xEE\x9E\x8D",
-         "U+E78D has no GB18030 bytes in glibc"},
-    };
-    for (const auto& c : cases) {
-        const RecodedSubtitle recoded = RecodeSubtitle(c.original, c.options);
-        EXPECT_TRUE(recoded.error.ok()) << c.why;
-        EXPECT_TRUE(recoded.fellBackToUtf8) << c.why;
-        EXPECT_EQ(recoded.bytes, c.expected) << c.why;
     }
 }
 
