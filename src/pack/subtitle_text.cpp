@@ -16,6 +16,7 @@ struct PlainText {
     TextEncoding encoding = TextEncoding::Utf8;
     bool hadBom = false;
     bool exact = true;
+    bool converterMissing = false;  // glibc lacks the conversion: nothing was decoded
 };
 
 // Decoding without the script: rewriting does not need it, and it costs a pass over the text.
@@ -30,6 +31,7 @@ PlainText DecodePlain(std::string_view bytes, std::optional<TextEncoding> forced
         text.utf8 = detected.checkedValidUtf8 ? std::string(body) : RepairUtf8(body, text.exact);
     } else {
         IconvConverter converter("UTF-8", IconvName(text.encoding));
+        text.converterMissing = !converter.valid();
         text.utf8 = converter.DecodeToUtf8(body, CodeUnitSize(text.encoding),
                                            Utf8Growth(text.encoding), text.exact);
     }
@@ -142,6 +144,11 @@ RecodedSubtitle RecodeSubtitle(std::string_view original, const RecodeOptions& o
         return result;
     }
     PlainText text = DecodePlain(original, options.source);
+    if (text.converterMissing) {
+        result.error = {PackErrorKind::Unsupported, "this system cannot convert from " +
+                                                        std::string(EncodingName(text.encoding))};
+        return result;
+    }
     result.exact = text.exact;
     if (options.script != ScriptChange::Keep) {
         ScriptConversion converted = ConvertScript(text.utf8, options.script);
