@@ -156,8 +156,10 @@ ExtractResult ExtractPack(const std::filesystem::path& pack, const ExtractOption
     ExtractResult result;
     const DetailedListing listed =
         ListPackDetailed(pack, options.names, options.cancel, options.limits);
-    // Packs nested too deep are left closed; what lies above them is still extracted.
-    if (!listed.listing.error.ok() && !listed.depthLimited) {
+    // Packs nested too deep are left closed, and a pack damaged halfway still gives what comes
+    // before the damage: in both cases the entries listed are extracted and the error reported.
+    const PackErrorKind listError = listed.listing.error.kind;
+    if (!listed.listing.error.ok() && !listed.depthLimited && listError != PackErrorKind::Damaged) {
         result.error = listed.listing.error;
         return result;
     }
@@ -177,6 +179,10 @@ ExtractResult ExtractPack(const std::filesystem::path& pack, const ExtractOption
         if (chosen.count(asked) == 0) {
             result.skipped.push_back({asked, PackErrorKind::NotFound});
         }
+    }
+    if (chosen.empty() && !listed.listing.error.ok()) {
+        result.error = listed.listing.error;
+        return result;
     }
     if (chosen.empty()) {
         result.error = {PackErrorKind::NotFound, options.entries.empty()
@@ -207,7 +213,7 @@ ExtractResult ExtractPack(const std::filesystem::path& pack, const ExtractOption
     walk.limits = options.limits;
     walk.cancel = options.cancel;
     result.error = WalkSelected(pack, walk);
-    if (result.error.ok() && listed.depthLimited) {
+    if (result.error.ok() && !listed.listing.error.ok()) {
         result.error = listed.listing.error;
     }
     if (result.error.ok() && result.written.empty() && !result.skipped.empty()) {

@@ -166,7 +166,7 @@ std::uint64_t PackReader::consumed() const {
 
 PackError PackReader::Fail(PackErrorKind fallback) {
     const char* message = archive_error_string(reader_);
-    const std::string text = message != nullptr ? message : "unreadable pack";
+    const std::string text = message != nullptr ? message : "damaged or truncated pack data";
     const int code = archive_errno(reader_);
     PackErrorKind kind = fallback;
     if (Contains(text, "ncrypt") || Contains(text, "assphrase") || Contains(text, "ecrypt")) {

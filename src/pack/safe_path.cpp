@@ -79,9 +79,11 @@ std::string SafePart(std::string_view raw) {
     return Shortened(part);
 }
 
-bool IsDriveLetter(std::string_view part) {
-    return part.size() == 2 && part[1] == ':' &&
-           ((part[0] >= 'A' && part[0] <= 'Z') || (part[0] >= 'a' && part[0] <= 'z'));
+// "C:" or "C:name": on Windows both name a place on a drive, never inside the folder.
+std::string_view WithoutDrive(std::string_view part) {
+    const bool drive = part.size() >= 2 && part[1] == ':' &&
+                       ((part[0] >= 'A' && part[0] <= 'Z') || (part[0] >= 'a' && part[0] <= 'z'));
+    return drive ? part.substr(2) : part;
 }
 
 }  // namespace
@@ -93,10 +95,13 @@ std::filesystem::path SafeRelativePath(std::string_view entryPath, bool keepFold
     std::size_t start = 0;
     while (start <= utf8.size()) {
         const auto end = utf8.find_first_of("/\\", start);
-        const std::string_view raw = std::string_view(utf8).substr(
+        std::string_view raw = std::string_view(utf8).substr(
             start, end == std::string::npos ? std::string::npos : end - start);
+        if (start == 0) {
+            raw = WithoutDrive(raw);
+        }
         // ".." and "." are dropped rather than resolved: climbing is never what a pack may ask.
-        if (raw != "." && raw != ".." && !(parts.empty() && IsDriveLetter(raw))) {
+        if (raw != "." && raw != "..") {
             if (std::string part = SafePart(raw); !part.empty()) {
                 parts.push_back(std::move(part));
             }
