@@ -208,6 +208,13 @@ std::string_view TagText(LanguageTag tag) {
     return {};
 }
 
+LanguageTag LanguageFromName(std::string_view entryName) {
+    const LanguageHint hint = HintFromPath(entryName);
+    if (hint.chinese && !(hint.script && *hint.script != Script::Mixed))
+        return LanguageTag::Unknown;
+    return TagFor(hint.chinese, hint.english, hint.script.value_or(Script::None));
+}
+
 LanguageTag GuessLanguage(std::string_view entryName, std::string_view utf8Text) {
     const LanguageHint hint = HintFromPath(entryName);
     const bool nameHasScript = hint.script && *hint.script != Script::Mixed;

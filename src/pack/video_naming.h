@@ -18,6 +18,9 @@ std::string_view TagText(LanguageTag tag);
 // From the entry's name (简体, 繁体, 双语, chs, cht, eng, ...) and its decoded UTF-8 text; the name
 // decides where it is clear, the characters otherwise.
 LanguageTag GuessLanguage(std::string_view entryName, std::string_view utf8Text);
+// The name alone, only where it decides: Unknown when it names nothing, or Chinese without its
+// script ("双语"). Lets a caller skip reading the text.
+LanguageTag LanguageFromName(std::string_view entryName);
 
 class VideoNamer {
   public:

@@ -76,6 +76,19 @@ TEST(GuessLanguage, NamesAndText) {
     }
 }
 
+TEST(LanguageFromName, OnlyWhereTheNameDecides) {
+    const struct {
+        const char* name;
+        LanguageTag expected;
+    } cases[] = {
+        {"Movie.chs.srt", LanguageTag::Chs},         {"Movie.繁体.eng.ass", LanguageTag::ChtEng},
+        {"Movie.eng.srt", LanguageTag::Eng},         {"Movie.双语.srt", LanguageTag::Unknown},
+        {"Movie.chs.cht.srt", LanguageTag::Unknown}, {"Movie.srt", LanguageTag::Unknown},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TagText(LanguageFromName(c.name)), TagText(c.expected)) << c.name;
+}
+
 TEST(VideoNamer, TargetsBesideTheVideo) {
     const struct {
         const char* video;
