@@ -102,7 +102,8 @@ ScriptConversion ConvertScript(std::string_view utf8, ScriptChange change) {
 
 ScriptCounts CountScript(std::string_view utf8) {
     ScriptCounts counts;
-    std::vector<std::uint32_t> seen(kLastHan - kFirstHan + 1, 0);
+    std::vector<std::uint32_t> seen;  // per ideograph; allocated at the first one
+    std::vector<char32_t> order;      // each distinct ideograph, as first seen
     const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
     // Lead bytes 0xE3 to 0xE9 start U+3000 to U+9FFF.
     for (std::size_t i = 0; i + 2 < utf8.size(); ++i) {
@@ -110,7 +111,10 @@ ScriptCounts CountScript(std::string_view utf8) {
             continue;
         const char32_t c = ((s[i] & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
         if (c >= kFirstHan) {
-            ++seen[c - kFirstHan];
+            if (seen.empty())
+                seen.assign(kLastHan - kFirstHan + 1, 0);
+            if (seen[c - kFirstHan]++ == 0)
+                order.push_back(c);
             ++counts.han;
         }
         i += 2;
@@ -121,13 +125,10 @@ ScriptCounts CountScript(std::string_view utf8) {
     // Each distinct ideograph once, one per line: OpenCC's phrases never span a line, so each
     // converts on its own. A character the other direction changes belongs to this script.
     std::string distinct;
-    std::vector<char32_t> order;
-    for (char32_t c = kFirstHan; c <= kLastHan; ++c) {
-        if (seen[c - kFirstHan] == 0)
-            continue;
+    distinct.reserve(order.size() * 4);
+    for (const char32_t c : order) {
         AppendUtf8(distinct, c);
         distinct.push_back('\n');
-        order.push_back(c);
     }
     const ScriptConversion toTraditional = ConvertScript(distinct, ScriptChange::ToTraditional);
     const ScriptConversion toSimplified = ConvertScript(distinct, ScriptChange::ToSimplified);
