@@ -1,5 +1,6 @@
 #include "pack/extraction.h"
 
+#include <algorithm>
 #include <set>
 
 #include "pack/pack_walk.h"
@@ -154,6 +155,10 @@ class Extractor {
 
 ExtractResult ExtractPack(const std::filesystem::path& pack, const ExtractOptions& options) {
     ExtractResult result;
+    if (options.targetFolder.empty() && options.forVideo.empty()) {
+        result.error = {PackErrorKind::NotFound, "no target folder given"};
+        return result;
+    }
     const DetailedListing listed =
         ListPackDetailed(pack, options.names, options.cancel, options.limits);
     // Packs nested too deep are left closed, and a pack damaged halfway still gives what comes

@@ -40,10 +40,16 @@ PackReader::~PackReader() {
 }
 
 PackError PackReader::Open(const std::filesystem::path& file, std::string_view displayName) {
-    const Sniffed sniffed = SniffFile(file);
-    if (!std::filesystem::exists(file)) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(status)) {
         return error_ = {PackErrorKind::NotFound, "no such file: " + file.string()};
     }
+    // A pipe, a terminal or a device is never read: it could wait forever (standard input).
+    if (!std::filesystem::is_regular_file(status)) {
+        return error_ = {PackErrorKind::Unsupported, "not a regular file: " + file.string()};
+    }
+    const Sniffed sniffed = SniffFile(file);
     reader_ = archive_read_new();
     if (reader_ == nullptr) {
         return error_ = {PackErrorKind::Io, "out of memory"};

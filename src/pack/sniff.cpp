@@ -196,6 +196,11 @@ bool IsPack(FileKind kind) {
 }
 
 Sniffed SniffFile(const std::filesystem::path& file) {
+    // Only regular files: reading a pipe or a terminal could wait forever.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        return {};
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         return {};

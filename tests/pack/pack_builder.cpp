@@ -83,7 +83,7 @@ bool WritePack(const std::filesystem::path& file, const std::vector<Item>& items
 
 bool WriteZerosZip(const std::filesystem::path& file, const std::string& name,
                    std::uint64_t bytes) {
-    Writer writer = OpenWriter(file, {"zip", "", "zip:compression-level=9", ""});
+    Writer writer = OpenWriter(file, {"zip", "", "", ""});
     if (!writer) {
         return false;
     }

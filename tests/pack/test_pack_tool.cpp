@@ -156,6 +156,8 @@ TEST(VarnethPackTool, EachErrorClassHasItsOwnStatusAndAMessage) {
         {{"list", "@/page.zip"}, 5, "a web page, not a pack"},
         {{"extract", "@/plain.zip", "--to", "@/readonly/x"}, root ? 0 : 8, "no permission"},
         {{"list", "@/missing.zip"}, 10, "not found"},
+        {{"list", "/dev/stdin"}, 5, "standard input is never read, even by name"},
+        {{"extract", "/dev/stdin", "--to", "@/o4"}, 5, "... nor extracted"},
         {{"extract", "@/plain.zip", "--to", "@/o2", "--entry", "b.srt"}, 10, "no such entry"},
         {{"list"}, 2, "no file"},
         {{"list", "--bogus", "@/plain.zip"}, 2, "an unknown option"},
