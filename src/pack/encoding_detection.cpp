@@ -28,6 +28,10 @@ bool Between(unsigned char c, unsigned char low, unsigned char high) {
     return c >= low && c <= high;
 }
 
+bool Plausible(std::size_t good, std::size_t bad) {
+    return good > 0 && bad * 50 <= good;  // a damaged sequence in fifty is still that encoding
+}
+
 // UTF-16 without a mark, told by its zero bytes. Subtitle text is mostly ASCII (numbers, times,
 // markup), whose UTF-16 has a zero in every other byte; no 8-bit encoding we read ever produces a
 // zero byte in text. uchardet 0.0.7 does not report UTF-16 without a mark, and a UTF-16 text
@@ -53,7 +57,8 @@ std::optional<TextEncoding> Utf16ByZeroBytes(std::string_view bytes) {
 
 // Lines that hold a non-ASCII byte, up to kSampleBytes: an ASS header or the SRT timing lines
 // tell uchardet nothing and would push the text it needs out of the sample. Cutting at a line
-// feed never splits a character: no multi-byte encoding here uses 0x0A inside one.
+// feed never splits a character (no multi-byte encoding here uses 0x0A inside one); only the
+// last line may be cut short.
 std::string NonAsciiSample(std::string_view bytes) {
     std::string sample;
     std::size_t start = 0;
@@ -68,17 +73,13 @@ std::string NonAsciiSample(std::string_view bytes) {
     return sample;
 }
 
-// How well the sample reads as double-byte Chinese: the share of non-ASCII sequences that are
-// well-formed, in GB18030 or in Big5.
-struct ChineseFit {
-    std::size_t gbGood = 0, gbBad = 0, big5Good = 0, big5Bad = 0;
-};
-
-ChineseFit MeasureChineseFit(std::string_view s) {
-    ChineseFit fit;
+// Whether the sample's non-ASCII bytes pair up as GB18030: two bytes, or four (lead, digit,
+// lead, digit). Big5's pairs are a subset of these, so this says "double-byte Chinese".
+bool PairsUpAsGb18030(std::string_view s) {
     const auto byte = [&](std::size_t i) {
         return i < s.size() ? static_cast<unsigned char>(s[i]) : 0;
     };
+    std::size_t good = 0, bad = 0;
     for (std::size_t i = 0; i < s.size();) {
         const unsigned char lead = byte(i);
         if (lead < 0x80) {
@@ -87,38 +88,19 @@ ChineseFit MeasureChineseFit(std::string_view s) {
         }
         const unsigned char trail = byte(i + 1);
         const bool leadOk = Between(lead, 0x81, 0xFE);
-        // GB18030: two bytes, or four (lead, digit, lead, digit).
-        if (leadOk && (Between(trail, 0x40, 0x7E) || Between(trail, 0x80, 0xFE)))
-            ++fit.gbGood;
-        else if (leadOk && Between(trail, 0x30, 0x39) && Between(byte(i + 2), 0x81, 0xFE) &&
-                 Between(byte(i + 3), 0x30, 0x39))
-            ++fit.gbGood;
-        else
-            ++fit.gbBad;
-        if (leadOk && (Between(trail, 0x40, 0x7E) || Between(trail, 0xA1, 0xFE)))
-            ++fit.big5Good;
-        else
-            ++fit.big5Bad;
-        i += trail >= 0x40 ? 2 : 1;  // a bad trail may be ASCII: read it as such
+        if (leadOk && (Between(trail, 0x40, 0x7E) || Between(trail, 0x80, 0xFE))) {
+            ++good;
+            i += 2;
+        } else if (leadOk && Between(trail, 0x30, 0x39) && Between(byte(i + 2), 0x81, 0xFE) &&
+                   Between(byte(i + 3), 0x30, 0x39)) {
+            ++good;
+            i += 4;
+        } else {
+            ++bad;
+            ++i;  // the byte after a bad lead may be ASCII: read it as such
+        }
     }
-    return fit;
-}
-
-bool Plausible(std::size_t good, std::size_t bad) {
-    return good > 0 && bad * 50 <= good;  // a damaged byte in fifty is still that encoding
-}
-
-// The answer when uchardet names no encoding of ours, or a Western one. Subtitles from this site
-// are Chinese: text whose high bytes pair up as GB18030 (or Big5) is taken as such, even though
-// Windows-1252 would also decode it. Western text rarely passes, since an accented letter before
-// a space or a line end breaks a pair.
-TextEncoding ChineseIfPlausible(std::string_view sample, TextEncoding otherwise) {
-    const ChineseFit fit = MeasureChineseFit(sample);
-    if (Plausible(fit.gbGood, fit.gbBad))
-        return TextEncoding::Gb18030;
-    if (Plausible(fit.big5Good, fit.big5Bad))
-        return TextEncoding::Big5;
-    return otherwise;
+    return Plausible(good, bad);
 }
 
 std::string UpperAscii(const char* name) {
@@ -149,7 +131,10 @@ TextEncoding FromUchardet(std::string_view sample) {
     if (name == "UTF-16" || name == "UTF-16LE")
         return TextEncoding::Utf16Le;
     // Western, or nothing of ours (EUC-JP, a Cyrillic code page, "" for too little to go on).
-    return ChineseIfPlausible(sample, TextEncoding::Windows1252);
+    // Subtitles from this site are Chinese: bytes that pair up as GB18030 are taken as such,
+    // although Windows-1252 would decode them too. Western text rarely passes, since an accented
+    // letter before a space, a comma or a line end breaks a pair.
+    return PairsUpAsGb18030(sample) ? TextEncoding::Gb18030 : TextEncoding::Windows1252;
 }
 
 // UTF-8 with a little damage (a cut download, a stray byte) is still UTF-8: read as anything
