@@ -1,12 +1,13 @@
 // A 5 MB GB18030 subtitle decoded and written out as UTF-8, beside one bare iconv call on the same
 // bytes in the same run: detection and the replacement loop should cost little beyond iconv.
-// DecodeSubtitle adds the script count the preview shows.
+// DecodeSubtitle adds the script count the preview shows; the language guess reads the same text.
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
 #include <string>
 
 #include "pack/subtitle_text.h"
+#include "pack/video_naming.h"
 
 namespace {
 
@@ -88,9 +89,20 @@ void BM_DecodeSubtitle(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gb.size()));
 }
 
+// The language guess from the text alone, on the decoded 5 MB: the pack window runs it per entry.
+void BM_GuessLanguageFromText(benchmark::State& state) {
+    const std::string utf8 = varneth::pack::DecodeSubtitle(Gb18030Subtitle()).utf8;
+    for (auto _ : state) {
+        const varneth::pack::LanguageTag tag = varneth::pack::GuessLanguage("Movie.srt", utf8);
+        benchmark::DoNotOptimize(tag);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * utf8.size()));
+}
+
 BENCHMARK(BM_BareIconv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecodeToUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeSubtitle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GuessLanguageFromText)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
