@@ -92,8 +92,9 @@ std::string_view EncodingName(TextEncoding encoding) {
 }
 
 std::optional<TextEncoding> ParseEncoding(std::string_view name) {
-    // Compared without case, dashes, underscores and spaces.
-    static constexpr std::array<std::pair<std::string_view, TextEncoding>, 24> kNames{{
+    // Compared without case, dashes, underscores and spaces. No "ansi": on a Chinese system it
+    // means GBK, elsewhere Windows-1252.
+    static constexpr std::array<std::pair<std::string_view, TextEncoding>, 23> kNames{{
         {"utf8", TextEncoding::Utf8},
         {"utf16le", TextEncoding::Utf16Le},
         {"utf16", TextEncoding::Utf16Le},
@@ -117,7 +118,6 @@ std::optional<TextEncoding> ParseEncoding(std::string_view name) {
         {"cp1252", TextEncoding::Windows1252},
         {"latin1", TextEncoding::Windows1252},
         {"iso88591", TextEncoding::Windows1252},
-        {"ansi", TextEncoding::Windows1252},
     }};
     const std::string key = NormalizedName(name);
     for (const auto& [known, encoding] : kNames)
