@@ -1,8 +1,10 @@
 #include "pack/part_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +31,29 @@ PackError ErrorFromErrno(int code, std::string_view what) {
     }
 }
 
+namespace {
+
+// The process's umask, read without setting it (umask() would change it for other threads).
+mode_t CurrentUmask() {
+    static const mode_t mask = [] {
+        FILE* status = std::fopen("/proc/self/status", "r");
+        unsigned value = 022;
+        char line[256];
+        while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr) {
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                break;
+            }
+        }
+        if (status != nullptr) {
+            std::fclose(status);
+        }
+        return mode_t(value);
+    }();
+    return mask;
+}
+
+}  // namespace
+
 PartFile::~PartFile() {
     if (fd_ >= 0) {
         ::close(fd_);
@@ -46,6 +71,8 @@ PackError PartFile::Create(const std::filesystem::path& folder) {
         return ErrorFromErrno(errno, "cannot create a file in " + folder.string());
     }
     temp_ = name;
+    // mkostemps creates the file for its owner only; an extracted file gets the usual mode.
+    ::fchmod(fd_, 0666 & ~CurrentUmask());
     return {};
 }
 
@@ -70,9 +97,19 @@ std::filesystem::path NumberedName(const std::filesystem::path& wanted, int n) {
     const std::string name = wanted.filename().string();
     const auto dot = name.rfind('.');
     const bool hasExtension = dot != std::string::npos && dot > 0;
-    const std::string stem = hasExtension ? name.substr(0, dot) : name;
+    std::string stem = hasExtension ? name.substr(0, dot) : name;
     const std::string extension = hasExtension ? name.substr(dot) : std::string();
-    return wanted.parent_path() / (stem + " (" + std::to_string(n) + ")" + extension);
+    const std::string number = " (" + std::to_string(n) + ")";
+    // The number must fit in a name of 255 bytes: the stem gives way, on a character boundary.
+    const std::size_t room = 255 - std::min<std::size_t>(255, number.size() + extension.size());
+    if (stem.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        stem.resize(cut);
+    }
+    return wanted.parent_path() / (stem + number + extension);
 }
 
 PackError PartFile::Commit(const std::filesystem::path& wanted, bool overwrite,

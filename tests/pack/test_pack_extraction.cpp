@@ -85,12 +85,34 @@ TEST(ExtractPack, DuplicateNamesKeepBothAndTheResultNamesEach) {
     EXPECT_EQ(ReadAll(folder / "out" / "a.srt"), "mine") << "never overwritten unless asked";
     EXPECT_EQ(ReadAll(folder / "out" / "a (3).srt"), "two");
 
+    EXPECT_NE(std::filesystem::status(folder / "out" / "a (2).srt").permissions() &
+                  std::filesystem::perms::others_read,
+              std::filesystem::perms::none)
+        << "an extracted file is readable like any other, not only by its owner";
+
     ExtractOptions overwrite = Into(folder / "out");
     overwrite.overwrite = true;
     const ExtractResult again = ExtractPack(folder / "dup.zip", overwrite);
     ASSERT_EQ(again.written.size(), 2u);
     EXPECT_EQ(ReadAll(folder / "out" / "a.srt"), "one") << "asked to overwrite";
     EXPECT_EQ(ReadAll(folder / "out" / "a (2).srt"), "two") << "but not its own first file";
+}
+
+TEST(ExtractPack, ANumberedNameStaysWithin255Bytes) {
+    ScratchFolder folder;
+    std::string name;
+    for (int i = 0; i < 83; ++i) {
+        name += "\xE5\xAD\x97";  // 3 bytes each: with ".srt", 253 bytes
+    }
+    name += ".srt";
+    ASSERT_TRUE(
+        WritePack(folder / "p.tar", {{name, "one"}, {"x/" + name, "two"}}, {"pax", "", "", ""}));
+    const ExtractResult result = ExtractPack(folder / "p.tar", Into(folder / "out"));
+    ASSERT_TRUE(result.error.ok()) << result.error.detail;
+    ASSERT_EQ(result.written.size(), 2u);
+    const std::string second = result.written[1].file.filename().string();
+    EXPECT_LE(second.size(), 255u);
+    EXPECT_TRUE(second.ends_with("\xE5\xAD\x97 (2).srt")) << "cut between characters: " << second;
 }
 
 TEST(ExtractPack, ChosenEntriesNestedOnesIncluded) {
