@@ -210,24 +210,30 @@ std::string_view TagText(LanguageTag tag) {
 
 LanguageTag LanguageFromName(std::string_view entryName) {
     const LanguageHint hint = HintFromPath(entryName);
-    if (hint.chinese && !(hint.script && *hint.script != Script::Mixed))
+    const bool namesScript = hint.script && *hint.script != Script::Mixed;
+    // "chs", "繁体", "eng" decide; "中文", "zh" or "双语" leave the script to the text.
+    if (hint.chinese && !namesScript)
         return LanguageTag::Unknown;
-    return TagFor(hint.chinese, hint.english, hint.script.value_or(Script::None));
+    return TagFor(hint.chinese, hint.english, namesScript ? *hint.script : Script::None);
 }
 
 LanguageTag GuessLanguage(std::string_view entryName, std::string_view utf8Text) {
-    const LanguageHint hint = HintFromPath(entryName);
-    const bool nameHasScript = hint.script && *hint.script != Script::Mixed;
-    if (hint.chinese || hint.english) {
-        const Script script = nameHasScript ? *hint.script : DetectScript(utf8Text);
-        return TagFor(hint.chinese, hint.english, script);
-    }
+    if (const LanguageTag byName = LanguageFromName(entryName); byName != LanguageTag::Unknown)
+        return byName;
     const LineCounts lines = CountLines(utf8Text);
     // A Chinese subtitle quotes English now and then (signs, songs, names); a bilingual one has
     // an English line for nearly every Chinese one. A third tells them apart with room to spare.
     // An English subtitle may carry a Chinese title or credit: under a tenth is still English.
-    const bool chinese = lines.chinese > 0 && lines.chinese * 10 > lines.english;
-    const bool english = lines.english > 0 && lines.english * 3 >= lines.chinese;
+    bool chinese = lines.chinese > 0 && lines.chinese * 10 > lines.english;
+    bool english = lines.english > 0 && lines.english * 3 >= lines.chinese;
+    // What the name said without a script: "双语" is bilingual whatever the lines; a lone
+    // "中文" or "chi" (a word in many titles) counts only when the text says nothing.
+    const LanguageHint hint = HintFromPath(entryName);
+    if (hint.chinese && hint.english) {
+        chinese = english = true;
+    } else if (hint.chinese && !chinese && !english) {
+        chinese = true;
+    }
     return TagFor(chinese, english, chinese ? DetectScript(utf8Text) : Script::None);
 }
 
