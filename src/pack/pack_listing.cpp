@@ -22,8 +22,8 @@ class Lister {
     void Walk(const std::filesystem::path& file, const std::string& displayName, int depth,
               int parentEntry) {
         PackReader reader;
-        if (PackError e = reader.Open(file, displayName); !e.ok()) {
-            if (depth == 0) {
+        if (PackError e = reader.Open(file, displayName, limits_.maxEntries); !e.ok()) {
+            if (depth == 0 || e.kind == PackErrorKind::LimitReached) {
                 out_.listing.error = e;
             } else {
                 // A nested "pack" we cannot open stays an ordinary entry.

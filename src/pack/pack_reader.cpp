@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "pack/sniff.h"
+#include "pack/zip_directory.h"
 
 namespace varneth::pack {
 namespace {
@@ -14,6 +15,9 @@ locale_t Utf8Locale() {
     static const locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", nullptr);
     return utf8;
 }
+
+// A directory of 10,000 entries with names of 255 bytes takes about 3 MB; a larger one is hostile.
+constexpr std::uint64_t kMaxZipDirectoryBytes = 16ull << 20;
 
 bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
@@ -39,7 +43,8 @@ PackReader::~PackReader() {
     }
 }
 
-PackError PackReader::Open(const std::filesystem::path& file, std::string_view displayName) {
+PackError PackReader::Open(const std::filesystem::path& file, std::string_view displayName,
+                           std::uint64_t maxEntries) {
     std::error_code ec;
     const auto status = std::filesystem::status(file, ec);
     if (!std::filesystem::exists(status)) {
@@ -56,6 +61,12 @@ PackError PackReader::Open(const std::filesystem::path& file, std::string_view d
     }
     switch (sniffed.kind) {
         case FileKind::Zip:
+            if (const ZipDirectorySize declared = ReadZipDirectorySize(file);
+                declared.entries > maxEntries || declared.bytes > kMaxZipDirectoryBytes) {
+                return error_ = {PackErrorKind::LimitReached,
+                                 "the zip declares " + std::to_string(declared.entries) +
+                                     " entries in " + std::to_string(declared.bytes) + " bytes"};
+            }
             archive_read_support_format_zip(reader_);
             break;
         case FileKind::SevenZip:

@@ -44,8 +44,10 @@ class PackReader {
     PackReader(const PackReader&) = delete;
     PackReader& operator=(const PackReader&) = delete;
 
-    // `displayName` names the only entry of a single subtitle or compressed file.
-    PackError Open(const std::filesystem::path& file, std::string_view displayName);
+    // `displayName` names the only entry of a single subtitle or compressed file. A zip that
+    // declares more than `maxEntries` entries is refused before libarchive reads its directory.
+    PackError Open(const std::filesystem::path& file, std::string_view displayName,
+                   std::uint64_t maxEntries);
 
     // False at the end of the pack or on an error (see error()).
     bool Next(RawEntry& entry);

@@ -13,7 +13,7 @@ class Walker {
     PackError Walk(const std::filesystem::path& file, const std::string& displayName,
                    const std::string& prefix, int depth) {
         PackReader reader;
-        if (PackError e = reader.Open(file, displayName); !e.ok()) {
+        if (PackError e = reader.Open(file, displayName, walk_.limits.maxEntries); !e.ok()) {
             return depth == 0 ? e : PackError{};
         }
         const auto known = walk_.encodings.find(prefix);

@@ -232,6 +232,7 @@ TEST(ListPack, HostilePacksEndInATypedError) {
         many.push_back({"n" + std::to_string(i) + ".srt", "x"});
     }
     ASSERT_TRUE(WritePack(folder / "many.zip", many, {"zip", "", "zip:compression=store", ""}));
+    ASSERT_TRUE(WritePack(folder / "many.tar", many, {"ustar", "", "", ""}));
     ASSERT_TRUE(WritePack(folder / "locked.zip", {{"a.srt", kSrt}, {"b.srt", kSrt}},
                           {"zip", "", "zip:encryption=zipcrypt", "secret"}));
     ASSERT_TRUE(WritePack(folder / "whole.7z", {{"a.srt", std::string(200'000, 'a')}},
@@ -243,9 +244,13 @@ TEST(ListPack, HostilePacksEndInATypedError) {
     const std::string rar = MakeRar5({{"a.srt", std::string(5000, 'a'), false}});
     ASSERT_TRUE(varneth::testing::WriteFile(folder / "cut.rar", rar.substr(0, rar.size() / 2)));
 
-    const PackListing tooMany = ListPack(folder / "many.zip");
-    EXPECT_EQ(tooMany.error.kind, PackErrorKind::LimitReached);
-    EXPECT_EQ(tooMany.entries.size(), 10'000u);
+    // A zip declares its count: refused before libarchive reads its directory. A tar is counted.
+    const PackListing declared = ListPack(folder / "many.zip");
+    EXPECT_EQ(declared.error.kind, PackErrorKind::LimitReached);
+    EXPECT_TRUE(declared.entries.empty());
+    const PackListing counted = ListPack(folder / "many.tar");
+    EXPECT_EQ(counted.error.kind, PackErrorKind::LimitReached);
+    EXPECT_EQ(counted.entries.size(), 10'000u);
 
     const PackListing locked = ListPack(folder / "locked.zip");
     ASSERT_EQ(locked.entries.size(), 2u) << locked.error.detail;
