@@ -3,14 +3,14 @@
 #include <opencc/opencc.h>
 
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 namespace varneth::pack {
 namespace {
 
-// Owns one OpenCC converter. Calls are serialised: OpenCC does not promise that one converter
-// may run on several threads at once, and conversions here are rare and per file.
+// Owns one OpenCC converter. Converting does not change it, and its maintainers test one
+// converter on several threads at once: no lock, so that a preview never waits while an
+// extraction converts a long file.
 class OpenccConverter {
   public:
     explicit OpenccConverter(const char* config) : handle_(opencc_open(config)) {
@@ -29,14 +29,13 @@ class OpenccConverter {
 
     [[nodiscard]] bool valid() const { return handle_ != reinterpret_cast<opencc_t>(-1); }
 
-    ScriptConversion Convert(std::string_view utf8) {
+    ScriptConversion Convert(std::string_view utf8) const {
         ScriptConversion result;
         if (!valid()) {
             result.error = {PackErrorKind::Unsupported, error_};
             return result;
         }
         result.utf8.reserve(utf8.size() + utf8.size() / 8);
-        const std::lock_guard lock(mutex_);
         // OpenCC hands back a C string: a zero byte would end it, so each run between zero
         // bytes is converted on its own.
         for (std::size_t start = 0; start <= utf8.size();) {
@@ -53,7 +52,7 @@ class OpenccConverter {
     }
 
   private:
-    bool ConvertRun(std::string_view run, ScriptConversion& result) {
+    bool ConvertRun(std::string_view run, ScriptConversion& result) const {
         char* converted = opencc_convert_utf8(handle_, run.data(), run.size());
         if (converted == nullptr || converted == reinterpret_cast<char*>(-1)) {
             const char* why = opencc_error();
@@ -67,7 +66,6 @@ class OpenccConverter {
         return true;
     }
 
-    std::mutex mutex_;
     opencc_t handle_;
     std::string error_;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // Simplified and traditional Chinese: converting between them with OpenCC, and telling which one
 // a text is written in. OpenCC's converters load their dictionaries slowly, so there is one per
-// direction for the whole program, opened on first use and shared by every thread.
+// direction for the whole program, opened on first use and shared by every thread without a lock.
 #include <cstddef>
 #include <string>
 #include <string_view>
