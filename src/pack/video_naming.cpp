@@ -1,6 +1,7 @@
 #include "pack/video_naming.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace varneth::pack {
 namespace {
@@ -33,27 +34,25 @@ VideoNamer::VideoNamer(std::filesystem::path video) : video_(std::move(video)) {
 
 std::filesystem::path VideoNamer::TargetFor(std::string_view subtitleName, LanguageTag tag) {
     const SplitName name = Split(subtitleName);
-    const std::string tagText(TagText(tag));
-    const auto usedKey = [&](std::string_view extension) {
-        return tagText + '|' + std::string(extension);
+    std::string tagText(TagText(tag));
+    const auto used = [&](std::string_view extension) -> int& {
+        return usedPerTagAndExtension_[tagText + '|' + std::string(extension)];
     };
 
     int number;
     if (name.extension == "sub" || name.extension == "idx") {
-        // The idx indexes its sub by name: both halves take one number, whichever comes first.
-        const auto pairKey = std::make_pair(name.stem, tagText);
-        if (const auto found = numberPerStemAndTag_.find(pairKey);
-            found != numberPerStemAndTag_.end()) {
-            number = found->second;
+        // The idx indexes its sub by name: both halves take one name, whichever comes first.
+        if (const auto found = pairPerStem_.find(name.stem); found != pairPerStem_.end()) {
+            std::tie(tagText, number) = found->second;
         } else {
-            int& subUsed = usedPerTagAndExtension_[usedKey("sub")];
-            int& idxUsed = usedPerTagAndExtension_[usedKey("idx")];
+            int& subUsed = used("sub");
+            int& idxUsed = used("idx");
             number = std::max(subUsed, idxUsed) + 1;
             subUsed = idxUsed = number;
-            numberPerStemAndTag_.emplace(pairKey, number);
+            pairPerStem_.emplace(name.stem, std::make_pair(tagText, number));
         }
     } else {
-        number = ++usedPerTagAndExtension_[usedKey(name.extension)];
+        number = ++used(name.extension);
     }
 
     std::string target = video_.stem().string();
