@@ -185,7 +185,7 @@ TEST(ExtractPack, DamagedAndEncryptedPacksLeaveNoPartialFile) {
 
     // A first file whole, then a second one cut halfway: the first stays, named in the result.
     std::string big;
-    for (int i = 0; big.size() < 3'000'000; ++i) {
+    for (std::uint64_t i = 0; big.size() < 3'000'000; ++i) {
         big += std::to_string(i * 7919) + "\n";
     }
     ASSERT_TRUE(WritePack(folder / "two.tar", {{"first.srt", kSrt}, {"second.srt", big}},
