@@ -76,6 +76,10 @@ TEST(ListPack, EveryFormatListsTheSameEntries) {
         EXPECT_TRUE(byPath["subs/繁體.ASS"].subtitle) << "extensions in any case: " << pack;
         EXPECT_EQ(byPath["readme.txt"].kind, EntryKind::File) << pack;
         EXPECT_FALSE(byPath["readme.txt"].subtitle) << pack;
+        // The data too, checksums verified on the way (the RAR writers' own CRCs included).
+        const EntryBytes bytes = ReadEntry(pack, "subs/简体.srt", 1 << 20);
+        EXPECT_TRUE(bytes.error.ok()) << pack << ": " << bytes.error.detail;
+        EXPECT_EQ(bytes.bytes, kSrt) << pack;
     }
 }
 
