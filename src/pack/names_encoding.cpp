@@ -1,10 +1,11 @@
 #include "pack/names_encoding.h"
 
-#include <iconv.h>
 #include <uchardet.h>
 
-#include <cerrno>
 #include <memory>
+
+#include "pack/iconv_converter.h"
+#include "pack/utf8_validity.h"
 
 namespace varneth::pack {
 namespace {
@@ -22,60 +23,16 @@ const char* IconvName(NamesEncoding encoding) {
     }
 }
 
-class Iconv {
-  public:
-    explicit Iconv(const char* from) : cd_(iconv_open("UTF-8", from)) {}
-    ~Iconv() {
-        if (valid()) {
-            iconv_close(cd_);
-        }
-    }
-    Iconv(const Iconv&) = delete;
-    Iconv& operator=(const Iconv&) = delete;
-    [[nodiscard]] bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-    // Decodes `raw`; an undefined or cut sequence becomes U+FFFD (one byte skipped) and clears
-    // `exact`.
-    std::string Decode(std::string_view raw, bool& exact) {
-        std::string out;
-        if (!valid()) {
-            exact = false;
-            return out;
-        }
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        char* in = const_cast<char*>(raw.data());
-        std::size_t inLeft = raw.size();
-        char buffer[1024];
-        while (inLeft > 0) {
-            char* outPtr = buffer;
-            std::size_t outLeft = sizeof buffer;
-            const std::size_t r = iconv(cd_, &in, &inLeft, &outPtr, &outLeft);
-            out.append(buffer, std::size_t(outPtr - buffer));
-            if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
-                exact = false;
-                out += "\xEF\xBF\xBD";
-                ++in;
-                --inLeft;
-                iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-            }
-        }
-        return out;
-    }
-
-  private:
-    iconv_t cd_;
-};
-
 bool DecodesCleanly(const std::vector<std::string>& names, NamesEncoding encoding) {
-    Iconv iconv(IconvName(encoding));
-    bool exact = true;
+    IconvConverter iconv("UTF-8", IconvName(encoding));
+    bool exact = iconv.valid();
     for (const std::string& name : names) {
-        iconv.Decode(name, exact);
         if (!exact) {
-            return false;
+            break;
         }
+        (void)iconv.DecodeToUtf8(name, 1, 1.5, exact);
     }
-    return true;
+    return exact;
 }
 
 std::string AskUchardet(const std::vector<std::string>& names) {
@@ -122,43 +79,6 @@ PairCounts CountPairs(const std::vector<std::string>& names) {
 
 }  // namespace
 
-bool IsUtf8Name(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        int more = 0;
-        unsigned min = 0;
-        if (b < 0x80) {
-            ++i;
-            continue;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            more = 1, min = 0x80;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            more = 2, min = 0x800;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            more = 3, min = 0x10000;
-        } else {
-            return false;
-        }
-        if (i + std::size_t(more) >= bytes.size()) {
-            return false;
-        }
-        unsigned code = b & (0x3F >> more);
-        for (int k = 1; k <= more; ++k) {
-            const auto c = static_cast<unsigned char>(bytes[i + std::size_t(k)]);
-            if ((c & 0xC0) != 0x80) {
-                return false;
-            }
-            code = (code << 6) | (c & 0x3F);
-        }
-        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            return false;
-        }
-        i += std::size_t(more) + 1;
-    }
-    return true;
-}
-
 // Detection, over the names that are not UTF-8 together: uchardet's answer is taken when it names
 // a Chinese encoding that decodes every name cleanly (it weighs character frequencies, which tell
 // GB18030 from Big5 where the bytes cannot). Otherwise the bytes decide: a lead byte Big5 lacks
@@ -168,7 +88,7 @@ bool IsUtf8Name(std::string_view bytes) {
 NamesEncoding DetectNamesEncoding(const std::vector<std::string>& rawNames) {
     std::vector<std::string> legacy;
     for (const std::string& name : rawNames) {
-        if (!IsUtf8Name(name)) {
+        if (!IsValidUtf8(name)) {
             legacy.push_back(name);
         }
     }
@@ -198,31 +118,15 @@ NamesEncoding DetectNamesEncoding(const std::vector<std::string>& rawNames) {
 }
 
 std::string DecodeName(std::string_view raw, NamesEncoding encoding) {
-    if (IsUtf8Name(raw)) {
+    if (IsValidUtf8(raw)) {
         return std::string(raw);
     }
-    if (encoding == NamesEncoding::Utf8 || encoding == NamesEncoding::Auto) {
-        // Without an encoding, each undefined byte becomes U+FFFD.
-        std::string out;
-        std::size_t i = 0;
-        while (i < raw.size()) {
-            std::size_t len = 1;
-            while (len <= 4 && !IsUtf8Name(raw.substr(i, len))) {
-                ++len;
-            }
-            if (len <= 4 && i + len <= raw.size()) {
-                out.append(raw.substr(i, len));
-                i += len;
-            } else {
-                out += "\xEF\xBF\xBD";
-                ++i;
-            }
-        }
-        return out;
-    }
-    Iconv iconv(IconvName(encoding));
     bool exact = true;
-    return iconv.Decode(raw, exact);
+    if (encoding == NamesEncoding::Utf8 || encoding == NamesEncoding::Auto) {
+        return RepairUtf8(raw, exact);  // without an encoding, bad bytes become U+FFFD
+    }
+    IconvConverter iconv("UTF-8", IconvName(encoding));
+    return iconv.DecodeToUtf8(raw, 1, 1.5, exact);
 }
 
 std::string_view NamesEncodingName(NamesEncoding encoding) {

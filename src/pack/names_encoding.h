@@ -10,8 +10,6 @@
 
 namespace varneth::pack {
 
-[[nodiscard]] bool IsUtf8Name(std::string_view bytes);
-
 // The encoding of the names that are not valid UTF-8; Utf8 when every name is.
 NamesEncoding DetectNamesEncoding(const std::vector<std::string>& rawNames);
 
