@@ -1,6 +1,6 @@
 #pragma once
-// Subtitle fixtures for the text tests: a few cues of simplified, traditional, Japanese, French
-// and English dialogue, and glibc's iconv as the reference encoder.
+// Subtitle fixtures for the text tests: a few cues of simplified, traditional, Japanese, Korean,
+// French and English dialogue, and glibc's iconv as the reference encoder.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -59,6 +59,13 @@ inline const std::string kJapanese = Srt({
     "ありがとうございました。またお会いしましょう。",
     "すみません、駅はどこですか？",
     "この映画はとても面白かったです。",
+});
+inline const std::string kKorean = Srt({
+    "오늘은 날씨가 정말 좋네요.",
+    "저는 서울에 살고 있습니다.",
+    "감사합니다. 다음에 또 만나요.",
+    "실례합니다, 역이 어디에 있나요?",
+    "이 영화는 정말 재미있었어요.",
 });
 inline const std::string kFrench = Srt({
     "Il était une fois, dans un château très éloigné.",
