@@ -15,6 +15,19 @@ constexpr std::size_t kChunk = 256 * 1024;
 constexpr std::size_t kLanguageSample = 256 * 1024;
 constexpr std::uint64_t kProgressStep = 1 << 20;
 
+// A subtitle converted to one script is tagged for that script, whatever its name said.
+LanguageTag AfterScriptChange(LanguageTag tag, ScriptChange change) {
+    if (change == ScriptChange::ToTraditional) {
+        return tag == LanguageTag::Chs ? LanguageTag::Cht
+                                       : (tag == LanguageTag::ChsEng ? LanguageTag::ChtEng : tag);
+    }
+    if (change == ScriptChange::ToSimplified) {
+        return tag == LanguageTag::Cht ? LanguageTag::Chs
+                                       : (tag == LanguageTag::ChtEng ? LanguageTag::ChsEng : tag);
+    }
+    return tag;
+}
+
 class Extractor {
   public:
     Extractor(const ExtractOptions& options, ExtractResult& result)
@@ -94,7 +107,8 @@ class Extractor {
         std::filesystem::path wanted = folder_ / relative;
         if (forVideo) {
             const std::string name = relative.filename().string();
-            wanted = namer_.TargetFor(name, GuessLanguage(name, DecodeSubtitle(sample).utf8));
+            const LanguageTag guessed = GuessLanguage(name, DecodeSubtitle(sample).utf8);
+            wanted = namer_.TargetFor(name, AfterScriptChange(guessed, options_.recode.script));
         }
         std::filesystem::path written;
         if (PackError e = part.Commit(wanted, options_.overwrite, writtenNames_, written);

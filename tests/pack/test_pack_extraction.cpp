@@ -246,6 +246,16 @@ TEST(ExtractPack, RewritesAndNamesSubtitlesForAVideo) {
     EXPECT_EQ(result.written[1].file, folder / "Movie.2020.eng.srt");
     EXPECT_EQ(ReadAll(folder / "Movie.2020.chs.srt"), utf8);
 
+    // Converted to traditional, the simplified subtitle is named for what it has become.
+    ASSERT_TRUE(varneth::testing::WriteFile(folder / "Other.mkv", ""));
+    options.forVideo = folder / "Other.mkv";
+    options.recode.script = ScriptChange::ToTraditional;
+    const ExtractResult converted = ExtractPack(folder / "p.zip", options);
+    ASSERT_TRUE(converted.error.ok()) << converted.error.detail;
+    ASSERT_FALSE(converted.written.empty());
+    EXPECT_EQ(converted.written[0].file, folder / "Other.cht.srt");
+    EXPECT_NE(ReadAll(folder / "Other.cht.srt").find("這是"), std::string::npos);
+
     // A single subtitle file is a pack of one entry: re-encoded the same way.
     ASSERT_TRUE(varneth::testing::WriteFile(folder / "lone.srt", gbk));
     ExtractOptions lone = Into(folder / "lone");
