@@ -98,22 +98,24 @@ bool HasPackExtension(std::string_view name) {
 
 PackError ReadHead(PackReader& reader, std::size_t size, std::string& head,
                    ProducedBytes& produced) {
-    head.assign(size, '\0');
-    std::size_t filled = 0;
-    while (filled < size) {
-        const std::int64_t n = reader.Read(head.data() + filled, size - filled);
+    // Grown as the data comes: a generous `size` costs nothing for a short entry.
+    head.clear();
+    constexpr std::size_t kStep = 64 * 1024;
+    while (head.size() < size) {
+        const std::size_t filled = head.size();
+        head.resize(filled + std::min(kStep, size - filled));
+        const std::int64_t n = reader.Read(head.data() + filled, head.size() - filled);
         if (n < 0) {
             return reader.error();
         }
+        head.resize(filled + std::size_t(n));
         if (n == 0) {
             break;
         }
-        filled += std::size_t(n);
         if (PackError e = produced.Add(std::uint64_t(n), reader); !e.ok()) {
             return e;
         }
     }
-    head.resize(filled);
     return {};
 }
 

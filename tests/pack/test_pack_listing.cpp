@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 
+#include "pack/extraction.h"
 #include "pack/pack_listing.h"
 #include "pack_builder.h"
 #include "support/pack_writers.h"
@@ -219,14 +220,25 @@ TEST(ListPack, PacksDeeperThanThreeStayClosed) {
     for (int level = 4; level >= 0; --level) {
         const std::string inner = "p" + std::to_string(level + 1) + ".zip";
         ASSERT_TRUE(WritePack(folder / ("p" + std::to_string(level) + ".zip"),
-                              {{inner, testing::ReadAll(folder / inner)}}));
+                              {{inner, testing::ReadAll(folder / inner)},
+                               {"level" + std::to_string(level) + ".srt", kSrt}}));
     }
     const PackListing listing = ListPack(folder / "p0.zip");
     EXPECT_EQ(listing.error.kind, PackErrorKind::LimitReached);
-    EXPECT_EQ(PathsOf(listing),
-              (std::vector<std::string>{"p1.zip", "p1.zip/p2.zip", "p1.zip/p2.zip/p3.zip",
-                                        "p1.zip/p2.zip/p3.zip/p4.zip"}));
-    EXPECT_FALSE(listing.entries.back().nestedPack);
+    EXPECT_EQ(
+        PathsOf(listing),
+        (std::vector<std::string>{"p1.zip", "p1.zip/p2.zip", "p1.zip/p2.zip/p3.zip",
+                                  "p1.zip/p2.zip/p3.zip/p4.zip", "p1.zip/p2.zip/p3.zip/level3.srt",
+                                  "p1.zip/p2.zip/level2.srt", "p1.zip/level1.srt", "level0.srt"}));
+    EXPECT_FALSE(listing.entries[3].nestedPack);
+
+    // Extraction takes what lies above the limit and says the limit was reached.
+    ExtractOptions options;
+    options.targetFolder = folder / "out";
+    const ExtractResult result = ExtractPack(folder / "p0.zip", options);
+    EXPECT_EQ(result.error.kind, PackErrorKind::LimitReached);
+    EXPECT_EQ(testing::FilesUnder(folder / "out"),
+              (std::vector<std::string>{"level0.srt", "level1.srt", "level2.srt", "level3.srt"}));
 }
 
 TEST(ListPack, HostilePacksEndInATypedError) {
