@@ -241,9 +241,9 @@ void BM_PeakMemoryExtracting120MB(benchmark::State& state) {
 BENCHMARK(BM_ListZip2000_Library)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListZip2000_Tool)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ListZip2000_Bsdtar)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Extract7z_Library)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Extract7z_Tool)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Extract7z_Bsdtar)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Extract7z_Library)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(BM_Extract7z_Tool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(BM_Extract7z_Bsdtar)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 BENCHMARK(BM_PeakMemoryExtracting120MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();
