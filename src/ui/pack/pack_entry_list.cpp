@@ -70,6 +70,8 @@ QString ShownName(const std::string& path, const std::string& parentPath) {
 QTreeWidgetItem* MakeItem(const PackEntry& entry, const std::string& parentPath,
                           LanguageTag language) {
     auto* item = new QTreeWidgetItem;
+    // Qt makes every item checkable by default; only files we can write are.
+    item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
     item->setText(PackEntryList::NameColumn, ShownName(entry.path, parentPath));
     item->setToolTip(PackEntryList::NameColumn, QString::fromStdString(entry.path));
     item->setText(PackEntryList::SizeColumn, entry.size > 0 ? SizeText(entry.size) : QString());
@@ -85,7 +87,6 @@ QTreeWidgetItem* MakeItem(const PackEntry& entry, const std::string& parentPath,
         item->setText(PackEntryList::NoteColumn, why);
         item->setForeground(PackEntryList::NameColumn, QBrush(Qt::gray));
         item->setCheckState(PackEntryList::NameColumn, Qt::Unchecked);
-        item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
     } else if (entry.nestedPack) {
         item->setText(PackEntryList::NoteColumn, QStringLiteral("字幕包，内容在下面"));
     } else {

@@ -105,7 +105,7 @@ PackPreview::PackPreview(PackJobs& jobs, ErrorSink reportError, QWidget* parent)
     text_->setMaximumBlockCount(kPreviewLines + 1);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("文件编码："), this));
+    top->addWidget(new QLabel(QStringLiteral("预览编码："), this));
     top->addWidget(encodingBox_);
     top->addWidget(info_, 1);
     auto* layout = new QVBoxLayout(this);

@@ -83,8 +83,12 @@ PackWindow::PackWindow(const QString& packPath, PackWindowHooks hooks, QWidget* 
     listInfo_ = new QLabel(QStringLiteral("正在读取字幕包……"), this);
     listInfo_->setObjectName(QStringLiteral("listInfo"));
     listInfo_->setTextFormat(Qt::PlainText);
-    preview_ = new PackPreview(
-        *jobs_, [this](const QString& text) { ShowMessage(text); }, this);
+    // A damaged pack fails every preview the way it failed the list: the user is told once.
+    const auto previewFailed = [this](const QString& text) {
+        if (text != listingMessage_)
+            ShowMessage(text);
+    };
+    preview_ = new PackPreview(*jobs_, previewFailed, this);
     options_ = new PackOptionsPanel(info.absolutePath(), hooks_, this);
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("extractProgress"));
@@ -170,8 +174,10 @@ void PackWindow::OnListed(pack::PackListing& listing, std::vector<pack::Language
         list_->setCurrentItem(list_->topLevelItem(0));
     emit listShown();
     // Entries read before an error stay on the list; the message says why the rest is missing.
-    if (!listing.error.ok() && listing.error.kind != pack::PackErrorKind::Cancelled)
-        ShowMessage(Message(listing.error.kind));
+    if (!listing.error.ok() && listing.error.kind != pack::PackErrorKind::Cancelled) {
+        listingMessage_ = Message(listing.error.kind);
+        ShowMessage(listingMessage_);
+    }
 }
 
 void PackWindow::OnSelectionChanged() {

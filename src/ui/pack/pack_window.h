@@ -70,6 +70,7 @@ class PackWindow : public QDialog {
     bool extracting_ = false;
     bool closeWhenDone_ = false;
     bool deletePack_ = false;
+    QString listingMessage_;           // what the user was told about the list, if anything
     std::atomic<bool> cancel_{false};  // read by the listing and extraction workers
 
     PackEntryList* list_;
