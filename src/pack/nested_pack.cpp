@@ -11,13 +11,17 @@
 namespace varneth::pack {
 
 PackError ProducedBytes::Add(std::uint64_t n, const PackReader& reader) {
-    fromPack_ += n;
     entry_ += n;
-    total_ += n;
     if (entry_ > limits_.maxEntryBytes) {
         return {PackErrorKind::LimitReached,
                 "an entry expands beyond " + std::to_string(limits_.maxEntryBytes) + " bytes"};
     }
+    return AddPassedOver(n, reader);
+}
+
+PackError ProducedBytes::AddPassedOver(std::uint64_t n, const PackReader& reader) {
+    fromPack_ += n;
+    total_ += n;
     if (total_ > limits_.maxTotalBytes) {
         return {PackErrorKind::LimitReached,
                 "the pack expands beyond " + std::to_string(limits_.maxTotalBytes) + " bytes"};
@@ -117,6 +121,26 @@ PackError ReadHead(PackReader& reader, std::size_t size, std::string& head,
         }
     }
     return {};
+}
+
+PackError PassOver(PackReader& reader, bool listing, ProducedBytes& produced,
+                   const std::atomic<bool>* cancel) {
+    if (!reader.skipDecompresses(listing)) {
+        return {};
+    }
+    std::string buffer(256 * 1024, '\0');
+    for (;;) {
+        if (IsCancelled(cancel)) {
+            return CancelledError();
+        }
+        const std::int64_t n = reader.Read(buffer.data(), buffer.size());
+        if (n <= 0) {
+            return n < 0 ? reader.error() : PackError{};
+        }
+        if (PackError e = produced.AddPassedOver(std::uint64_t(n), reader); !e.ok()) {
+            return e;
+        }
+    }
 }
 
 PackError SpoolRest(PackReader& reader, std::string_view head, TempPackFile& file,

@@ -21,6 +21,9 @@ class ProducedBytes {
 
     // Counts `n` more bytes of the current entry; an error once a limit is passed.
     PackError Add(std::uint64_t n, const PackReader& reader);
+    // Counts bytes read only to pass over an entry: against the total and the ratio, not the
+    // size of one entry.
+    PackError AddPassedOver(std::uint64_t n, const PackReader& reader);
     void StartEntry() { entry_ = 0; }
 
   private:
@@ -56,6 +59,11 @@ PackError CancelledError();
 // Reads the first bytes of the current entry (up to `size`) into `head`.
 PackError ReadHead(PackReader& reader, std::size_t size, std::string& head,
                    ProducedBytes& produced);
+
+// Reads the current entry to its end without keeping it, when skipping it would decompress it
+// anyway (see PackReader::skipDecompresses); otherwise leaves the skip to libarchive.
+PackError PassOver(PackReader& reader, bool listing, ProducedBytes& produced,
+                   const std::atomic<bool>* cancel);
 
 // Copies `head` and the rest of the current entry into `file`.
 PackError SpoolRest(PackReader& reader, std::string_view head, TempPackFile& file,

@@ -55,15 +55,18 @@ class Lister {
             out_.listing.entries.push_back(entry);
             groups_[group].members.push_back(index);
             groups_[group].rawNames.push_back(raw.name);
-            if (raw.kind != EntryKind::File || raw.encrypted || !HasPackExtension(raw.name)) {
-                continue;
+            if (raw.kind == EntryKind::File && !raw.encrypted && HasPackExtension(raw.name)) {
+                if (depth + 1 > limits_.maxDepth) {
+                    out_.depthLimited = true;
+                } else if (!OpenNested(reader, produced, raw, depth, index)) {
+                    return;
+                }
             }
-            if (depth + 1 > limits_.maxDepth) {
-                out_.depthLimited = true;
-                continue;
-            }
-            if (!OpenNested(reader, produced, raw, depth, index)) {
-                return;
+            if (raw.kind == EntryKind::File && !raw.encrypted) {
+                if (PackError e = PassOver(reader, true, produced, cancel_); !e.ok()) {
+                    out_.listing.error = e;
+                    return;
+                }
             }
         }
         if (!reader.error().ok() && out_.listing.error.ok()) {

@@ -103,6 +103,7 @@ PackError PackReader::Open(const std::filesystem::path& file, std::string_view d
         case FileKind::Unknown:
             return error_ = {PackErrorKind::Unsupported, "not a pack of a format we read"};
     }
+    kind_ = sniffed.kind;
     if (single_) {
         singleName_ = std::string(displayName);
         // A compressed single file is named without its compression's extension.

@@ -14,6 +14,7 @@
 
 #include "pack/pack_error.h"
 #include "pack/pack_listing.h"
+#include "pack/sniff.h"
 
 namespace varneth::pack {
 
@@ -54,6 +55,14 @@ class PackReader {
     // Reads the current entry's data; 0 at its end, -1 on an error (see error()).
     std::int64_t Read(char* buffer, std::size_t size);
 
+    // True when passing over an entry means decompressing it (a tar in a compressed stream, RAR
+    // solid blocks, a 7z block once an entry of it was read; a listing reads no 7z entry): such
+    // entries are drained by the caller, so that their bytes count against the limits and a
+    // cancel is heard, instead of libarchive decompressing them unseen.
+    [[nodiscard]] bool skipDecompresses(bool listing) const {
+        return kind_ == FileKind::SevenZip ? !listing
+                                           : kind_ != FileKind::Zip && kind_ != FileKind::Tar;
+    }
     [[nodiscard]] const PackError& error() const { return error_; }
     // Bytes of the pack file consumed so far (the compressed side of the expansion ratio).
     [[nodiscard]] std::uint64_t consumed() const;
@@ -64,6 +73,7 @@ class PackReader {
     Utf8LocaleScope locale_;
     archive* reader_ = nullptr;
     bool single_ = false;
+    FileKind kind_ = FileKind::Unknown;
     std::string singleName_;
     PackError error_;
 };

@@ -35,33 +35,40 @@ class Walker {
                 if (PackError e = walk_.onEntry(path, raw, reader, produced); !e.ok()) {
                     return e;
                 }
-                continue;
+            } else if (raw.kind == EntryKind::File && !raw.encrypted &&
+                       depth + 1 <= walk_.limits.maxDepth && HasPackExtension(raw.name) &&
+                       walk_.wantedInside(path + "/")) {
+                if (PackError e = Descend(reader, raw, path, depth, produced); !e.ok()) {
+                    return e;
+                }
             }
-            if (raw.kind != EntryKind::File || raw.encrypted || depth + 1 > walk_.limits.maxDepth ||
-                !HasPackExtension(raw.name) || !walk_.wantedInside(path + "/")) {
-                continue;
-            }
-            std::string head;
-            if (PackError e = ReadHead(reader, 4096, head, produced); !e.ok()) {
-                return e;
-            }
-            if (!IsPack(SniffBytes(head).kind)) {
-                continue;
-            }
-            TempPackFile nested;
-            if (PackError e = SpoolRest(reader, head, nested, produced, walk_.cancel); !e.ok()) {
-                return e;
-            }
-            if (PackError e =
-                    Walk(nested.path(), std::string(LastPart(raw.name)), path + "/", depth + 1);
-                !e.ok()) {
-                return e;
+            if (raw.kind == EntryKind::File && !raw.encrypted) {
+                if (PackError e = PassOver(reader, false, produced, walk_.cancel); !e.ok()) {
+                    return e;
+                }
             }
         }
         return reader.error();
     }
 
   private:
+    // Opens a nested pack in place when its content is a pack.
+    PackError Descend(PackReader& reader, const RawEntry& raw, const std::string& path, int depth,
+                      ProducedBytes& produced) {
+        std::string head;
+        if (PackError e = ReadHead(reader, 4096, head, produced); !e.ok()) {
+            return e;
+        }
+        if (!IsPack(SniffBytes(head).kind)) {
+            return {};
+        }
+        TempPackFile nested;
+        if (PackError e = SpoolRest(reader, head, nested, produced, walk_.cancel); !e.ok()) {
+            return e;
+        }
+        return Walk(nested.path(), std::string(LastPart(raw.name)), path + "/", depth + 1);
+    }
+
     const SelectedWalk& walk_;
     std::uint64_t total_ = 0;
     std::uint64_t count_ = 0;

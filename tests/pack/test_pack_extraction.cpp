@@ -150,6 +150,13 @@ TEST(ExtractPack, LimitsHoldOnTheBytesProduced) {
     EXPECT_EQ(bomb.error.kind, PackErrorKind::LimitReached) << bomb.error.detail;
     EXPECT_TRUE(FilesUnder(folder / "out").empty()) << "no partial file";
 
+    // Passing over an entry of a compressed tar decompresses it: those bytes count too.
+    ASSERT_TRUE(WritePack(folder / "hidden.txz",
+                          {{"zeros.bin", std::string(8 << 20, '\0')}, {"a.srt", kSrt}},
+                          {"pax", "xz", "", ""}));
+    const ExtractResult hidden = ExtractPack(folder / "hidden.txz", Into(folder / "hidden"));
+    EXPECT_EQ(hidden.error.kind, PackErrorKind::LimitReached) << hidden.error.detail;
+
     // Small limits show each one on ordinary packs.
     ASSERT_TRUE(WritePack(folder / "two.zip",
                           {{"a.srt", std::string(3000, 'a')}, {"b.srt", std::string(3000, 'b')}}));
