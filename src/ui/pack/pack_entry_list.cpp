@@ -193,6 +193,11 @@ void PackEntryList::Show(const pack::PackListing& listing,
         topLevel.push_back(items[i]);
     addTopLevelItems(topLevel);
     expandAll();
+    // Whole names where a pack holds a few: measuring thousands of rows would hold the list back.
+    if (entries.size() <= 200) {
+        resizeColumnToContents(NameColumn);
+        setColumnWidth(NameColumn, std::min(columnWidth(NameColumn) + 8, 460));
+    }
     setUpdatesEnabled(true);
     filling_ = false;
     emit checkedChanged(CountChecked());

@@ -59,7 +59,7 @@ std::vector<pack::LanguageTag> GuessLanguages(const std::filesystem::path& pack,
             continue;
         }
         const pack::EntryBytes sample =
-            pack::ReadEntry(pack, entry.path, kLanguageSampleBytes, listing.namesEncoding);
+            pack::ReadEntry(pack, entry.path, kLanguageSampleBytes, pack::NamesEncoding::Auto);
         if (sample.error.ok()) {
             const std::string_view whole =
                 sample.truncated ? WholeLines(sample.bytes) : std::string_view(sample.bytes);
@@ -159,15 +159,15 @@ void PackWindow::StartListing() {
 
 void PackWindow::OnListed(pack::PackListing& listing, std::vector<pack::LanguageTag>& languages) {
     listing_ = false;
-    names_ = listing.namesEncoding;
     preview_->SetPack(pack_, names_);
     list_->Show(listing, languages);
     std::size_t files = 0;
     for (const pack::PackEntry& entry : listing.entries)
         files += entry.kind == pack::EntryKind::File ? 1 : 0;
-    listInfo_->setText(QStringLiteral("共 %1 个文件　文件名编码：%2")
-                           .arg(files)
-                           .arg(FromUtf8(pack::NamesEncodingName(names_)).toUpper()));
+    listInfo_->setText(
+        QStringLiteral("共 %1 个文件　文件名编码：%2")
+            .arg(files)
+            .arg(FromUtf8(pack::NamesEncodingName(listing.namesEncoding)).toUpper()));
     if (QTreeWidgetItem* first = list_->FirstChecked())
         list_->setCurrentItem(first);
     else if (list_->topLevelItemCount() > 0)

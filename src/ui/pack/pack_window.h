@@ -65,6 +65,9 @@ class PackWindow : public QDialog {
 
     PackWindowHooks hooks_;
     std::filesystem::path pack_;
+    // Names are decoded as the listing decoded them: detected once per pack, nested ones each on
+    // their own (the encoding the listing reports is the outer pack's only). The window offers no
+    // choice of its own, so reading and extracting detect again, and find the same paths.
     pack::NamesEncoding names_ = pack::NamesEncoding::Auto;
     bool listing_ = true;
     bool extracting_ = false;

@@ -116,8 +116,9 @@ class PackWindowTest : public QObject {
     void lockedAndNestedEntriesAreShownButNotCheckable() {
         std::vector<demo::PackFile> files = UploadFiles();
         const std::string locked = demo::MakeZip({files[2]}, demo::ZipNames::Utf8, "secret");
-        const std::string inner = demo::MakeZip(
-            {{"Movie.简体.srt", files[4].data}, {"Locked.zip", locked}}, demo::ZipNames::Utf8);
+        const std::string inner =
+            demo::MakeZip({{"Movie.简体.srt", files[4].data}, {"Locked.zip", locked}},
+                          demo::ZipNames::CodePage936);
         const auto pack =
             WritePackFile(folder_->path(), "Movie.rar",
                           MakeRar5({{"Movie.English.srt", files[1].data}, {"Inner.zip", inner}}));
@@ -139,6 +140,17 @@ class PackWindowTest : public QObject {
         const std::vector<std::string> checked = list->CheckedPaths();
         QCOMPARE(checked.size(), std::size_t(2));
         QCOMPARE(checked[1], std::string("Inner.zip/Movie.简体.srt"));
+
+        // The inner pack's names are code page 936 inside a pack of UTF-8 names: its entries
+        // are found again for the preview and the extraction.
+        list->setCurrentItem(simplified);
+        WaitForPreview(*window);
+        QVERIFY2(PreviewText(*window).contains(QString::fromUtf8(kSimplified)),
+                 qPrintable(PreviewText(*window)));
+        Extract(*window);
+        QCOMPARE(FilesIn(folder_->path()),
+                 (QStringList{"Movie.English.srt", "Movie.rar", "Movie.简体.srt"}));
+        QVERIFY(recorder_.messages.size() == 1 && !recorder_.messages[0].contains("加密"));
     }
 
     void checkingDecidesWhatIsExtracted() {
