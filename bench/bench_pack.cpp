@@ -7,12 +7,15 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -186,6 +189,70 @@ void BM_Extract7z_Bsdtar(benchmark::State& state) {
     });
 }
 
+// The tool and bsdtar taking turns, so that a change in the machine's load falls on both alike;
+// the counter is the ratio of their summed times.
+// CPU time (user and system) of the children that ended so far, in seconds: steadier than the
+// wall clock on a shared machine.
+double ChildrenCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+template <typename Run>
+void Alternating(benchmark::State& state, Run tool, Run bsdtar) {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration toolTime{}, bsdtarTime{};
+    double toolCpu = 0, bsdtarCpu = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        double cpu = ChildrenCpuSeconds();
+        tool();
+        toolTime += Clock::now() - start;
+        toolCpu += ChildrenCpuSeconds() - cpu;
+        start = Clock::now();
+        cpu = ChildrenCpuSeconds();
+        bsdtar();
+        bsdtarTime += Clock::now() - start;
+        bsdtarCpu += ChildrenCpuSeconds() - cpu;
+    }
+    state.counters["tool_over_bsdtar"] = double(toolTime.count()) / double(bsdtarTime.count());
+    state.counters["cpu_tool_over_bsdtar"] = toolCpu / bsdtarCpu;
+}
+
+void BM_ListZip2000_ToolOverBsdtar(benchmark::State& state) {
+    const Packs& packs = ThePacks();
+    const std::string zip = packs.zip2000.string();
+    Alternating(state, std::function<void()>([&] {
+                    RunChild({VARNETH_PACK_TOOL, "list", zip});
+                }),
+                std::function<void()>([&] {
+                    RunChild({"bsdtar", "-tf", zip});
+                }));
+}
+
+void BM_Extract7z_ToolOverBsdtar(benchmark::State& state) {
+    const Packs& packs = ThePacks();
+    const std::string pack = packs.sevenZip.string();
+    const fs::path out = packs.folder / "out";
+    auto fresh = [&out] {
+        fs::remove_all(out);
+        fs::create_directories(out);
+    };
+    // The folder is emptied before each run; that takes the same time for both.
+    Alternating(
+        state, std::function<void()>([&] {
+            fresh();
+            RunChild({VARNETH_PACK_TOOL, "extract", pack, "--to", out.string(), "--keep-folders"});
+        }),
+        std::function<void()>([&] {
+            fresh();
+            RunChild({"bsdtar", "-xf", pack, "-C", out.string()});
+        }));
+    fs::remove_all(out);
+}
+
 long StatusKb(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -244,6 +311,8 @@ BENCHMARK(BM_ListZip2000_Bsdtar)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Extract7z_Library)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 BENCHMARK(BM_Extract7z_Tool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 BENCHMARK(BM_Extract7z_Bsdtar)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(BM_ListZip2000_ToolOverBsdtar)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Extract7z_ToolOverBsdtar)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
 BENCHMARK(BM_PeakMemoryExtracting120MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();
