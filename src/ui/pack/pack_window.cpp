@@ -211,12 +211,15 @@ void PackWindow::StartExtraction() {
     request.options.cancel = &cancel_;
     // Progress is passed on at most every 50 ms: the GUI thread repaints, it is not flooded.
     auto lastPost = std::make_shared<std::chrono::steady_clock::time_point>();
-    request.options.progress = [this, lastPost](const pack::ExtractProgress& now) {
+    // The worker holds the jobs themselves, not the member: while the window goes away, jobs_ is
+    // already empty when their destructor waits for this worker.
+    request.options.progress = [this, jobs = jobs_.get(),
+                                lastPost](const pack::ExtractProgress& now) {
         const auto at = std::chrono::steady_clock::now();
         if (at - *lastPost < std::chrono::milliseconds(50))
             return;
         *lastPost = at;
-        jobs_->Post([this, now] { OnProgress(now); });
+        jobs->Post([this, now] { OnProgress(now); });
     };
     deletePack_ = choice.deletePack;
     cancel_ = false;

@@ -272,6 +272,31 @@ class PackWindowTest : public QObject {
         }
     }
 
+    // Closing the window while it extracts cancels the extraction and closes once it has ended;
+    // a window destroyed meanwhile waits for its worker.
+    void closingDuringAnExtractionCancelsIt() {
+        const auto pack =
+            WritePackFile(folder_->path(), "Big.zip",
+                          MakeStoredZip({{"a.srt", std::string(64 << 20, 'a')}}, false));
+        auto window = Open(pack);
+        QSignalSpy ended(window.get(), &PackWindow::extractionEnded);
+        QTest::mouseClick(window->findChild<QPushButton*>("extractButton"), Qt::LeftButton);
+        window->reject();
+        QVERIFY(window->isVisible());  // until the worker has stopped
+        QVERIFY(ended.wait(20000));
+        QVERIFY(!window->isVisible());
+        QCOMPARE(window->result(), int(QDialog::Rejected));
+        QVERIFY(recorder_.messages.isEmpty());
+
+        auto again = Open(pack);
+        QTest::mouseClick(again->findChild<QPushButton*>("extractButton"), Qt::LeftButton);
+        again.reset();
+        for (const QString& name : FilesIn(folder_->path())) {  // whole files only, if any
+            if (name != "Big.zip")
+                QCOMPARE(QFileInfo(QDir(folder_->path()).filePath(name)).size(), qint64(64 << 20));
+        }
+    }
+
     // Errors reach the user as the library's Chinese message; a damaged pack still lists what
     // was read before the damage.
     void aFullDiskEndsInItsMessage() {
