@@ -272,6 +272,38 @@ class PackWindowTest : public QObject {
         }
     }
 
+    // Hostile packs through the window: names that climb out land inside the folder, and a bomb
+    // ends in its message with nothing partial.
+    void hostilePacksEndSafely_data() {
+        QTest::addColumn<QByteArray>("pack");
+        QTest::addColumn<QString>("message");  // how the summary starts
+        QTest::addColumn<int>("files");        // written into the folder
+        const std::string srt = Srt("x");
+        QTest::newRow("names that climb out")
+            << QByteArray::fromStdString(MakeStoredZip({{"../../escape.srt", srt},
+                                                        {"/etc/abs.srt", srt},
+                                                        {"C:\\x\\..\\..\\drive.srt", srt}},
+                                                       false))
+            << QStringLiteral("已解压 3 个文件") << 3;
+        QTest::newRow("a bomb: 64 MB of zeros in 64 KB")
+            << QByteArray::fromStdString(
+                   demo::MakeZip({{"bomb.srt", std::string(64 << 20, '\0')}}, demo::ZipNames::Utf8))
+            << Message(pack::PackErrorKind::LimitReached) << 0;
+    }
+    void hostilePacksEndSafely() {
+        QFETCH(QByteArray, pack);
+        QFETCH(QString, message);
+        QFETCH(int, files);
+        QVERIFY(QDir(folder_->path()).mkdir("in"));
+        const QString in = QDir(folder_->path()).filePath("in");
+        auto window = Open(WritePackFile(in, "hostile.zip", pack.toStdString()));
+        Extract(*window);
+        QCOMPARE(recorder_.messages.size(), 1);
+        QVERIFY2(recorder_.messages[0].startsWith(message), qPrintable(recorder_.messages[0]));
+        QCOMPARE(FilesIn(in).size(), files + 1);
+        QCOMPARE(FilesIn(folder_->path()), QStringList());  // nothing climbed out
+    }
+
     // Closing the window while it extracts cancels the extraction and closes once it has ended;
     // a window destroyed meanwhile waits for its worker.
     void closingDuringAnExtractionCancelsIt() {
