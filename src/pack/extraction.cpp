@@ -177,24 +177,23 @@ ExtractResult ExtractPack(const std::filesystem::path& pack, const ExtractOption
         ListPackDetailed(pack, options.names, options.cancel, options.limits);
     // Packs nested too deep are left closed, and a pack damaged halfway still gives what comes
     // before the damage: in both cases the entries listed are extracted and the error reported.
-    const PackErrorKind listError = listed.listing.error.kind;
-    if (!listed.listing.error.ok() && !listed.depthLimited && listError != PackErrorKind::Damaged) {
+    if (!listed.listing.error.ok() && !listed.errorIsDepthOnly &&
+        listed.listing.error.kind != PackErrorKind::Damaged) {
         result.error = listed.listing.error;
         return result;
     }
+    const std::set<std::string> requested(options.entries.begin(), options.entries.end());
     std::set<std::string> chosen;
     std::uint64_t expected = 0;
     for (const PackEntry& entry : listed.listing.entries) {
-        const bool asked = options.entries.empty()
-                               ? entry.subtitle
-                               : std::find(options.entries.begin(), options.entries.end(),
-                                           entry.path) != options.entries.end();
+        const bool asked =
+            options.entries.empty() ? entry.subtitle : requested.count(entry.path) != 0;
         if (asked) {
             chosen.insert(entry.path);
             expected += entry.size;
         }
     }
-    for (const std::string& asked : options.entries) {
+    for (const std::string& asked : requested) {
         if (chosen.count(asked) == 0) {
             result.skipped.push_back({asked, PackErrorKind::NotFound});
         }

@@ -93,6 +93,7 @@ class Lister {
         out_.listing.namesEncoding =
             out_.encodings.count("") != 0 ? out_.encodings[""] : NamesEncoding::Utf8;
         if (out_.depthLimited && out_.listing.error.ok()) {
+            out_.errorIsDepthOnly = true;
             out_.listing.error = {PackErrorKind::LimitReached,
                                   "packs nested deeper than " + std::to_string(limits_.maxDepth) +
                                       " were not opened"};

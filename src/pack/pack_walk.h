@@ -21,7 +21,8 @@ struct DetailedListing {
     PackListing listing;
     // By the prefix of a pack's entries: "" for the opened pack, "inner.zip/" for one inside it.
     std::map<std::string, NamesEncoding> encodings;
-    bool depthLimited = false;  // a pack lay deeper than the limit and was not opened
+    bool depthLimited = false;      // a pack lay deeper than the limit and was not opened
+    bool errorIsDepthOnly = false;  // listing.error says only that, the listing is whole
 };
 
 DetailedListing ListPackDetailed(const std::filesystem::path& pack, NamesEncoding names,
