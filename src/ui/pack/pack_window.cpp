@@ -251,7 +251,7 @@ void PackWindow::OnExtracted(const pack::ExtractResult& result) {
         std::error_code error;
         deleted = std::filesystem::remove(pack_, error);
         if (!deleted)
-            deleteFailure = QStringLiteral("\n\n字幕包没有删除：%1").arg(FromUtf8(error.message()));
+            deleteFailure = QStringLiteral("\n\n字幕包没有删除，请检查文件夹的写入权限。");
     }
     status_->setText(cancelled ? QStringLiteral("已取消解压，已写入 %1 个文件。")
                                      .arg(static_cast<qsizetype>(result.written.size()))
