@@ -55,7 +55,7 @@ class PackWindowFailureTest : public PackWindowTestBase {
     // it was; the window stays open for another try.
     void cancelLeavesNothingPartial() {
         std::string lines;
-        for (int i = 0; lines.size() < (48u << 20); ++i)
+        for (unsigned i = 0; lines.size() < (48u << 20); ++i)
             lines += std::to_string(i * 7919) + "\r\n00:00:01,000 --> 00:00:02,000\r\nline\r\n\r\n";
         const auto pack = WritePackFile(folder_->path(), "Big.zip",
                                         MakeStoredZip({{"a.srt", lines}, {"b.srt", lines}}, false));
