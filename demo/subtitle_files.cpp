@@ -1,9 +1,13 @@
 #include "subtitle_files.h"
 
+#include <iconv.h>
+
 #include <cstdio>
+#include <memory>
 #include <vector>
 
-#include "zip_archive.h"
+#include "demo_packs.h"
+#include "support/pack_writers.h"
 
 namespace varneth::demo {
 
@@ -11,25 +15,26 @@ namespace {
 
 struct Line {
     const char* chinese;
+    const char* traditional;
     const char* english;
 };
 const Line kLines[] = {
-    {"你听到了吗？", "Did you hear that?"},
-    {"我们没有多少时间了。", "We don't have much time."},
-    {"别回头，一直往前走。", "Don't look back. Keep going."},
-    {"这不是你的错。", "It wasn't your fault."},
-    {"信号又断了。", "The signal is gone again."},
-    {"天亮之前我们必须离开。", "We have to leave before dawn."},
-    {"你到底是谁？", "Who are you, really?"},
-    {"我一直在等你。", "I've been waiting for you."},
-    {"把灯关掉。", "Turn off the lights."},
-    {"他们来了。", "They're here."},
-    {"相信我，就这一次。", "Trust me, just this once."},
-    {"地图上没有这个地方。", "This place isn't on the map."},
+    {"你听到了吗？", "你聽到了嗎？", "Did you hear that?"},
+    {"我们没有多少时间了。", "我們沒有多少時間了。", "We don't have much time."},
+    {"别回头，一直往前走。", "別回頭，一直往前走。", "Don't look back. Keep going."},
+    {"这不是你的错。", "這不是你的錯。", "It wasn't your fault."},
+    {"信号又断了。", "信號又斷了。", "The signal is gone again."},
+    {"天亮之前我们必须离开。", "天亮之前我們必須離開。", "We have to leave before dawn."},
+    {"你到底是谁？", "你到底是誰？", "Who are you, really?"},
+    {"我一直在等你。", "我一直在等你。", "I've been waiting for you."},
+    {"把灯关掉。", "把燈關掉。", "Turn off the lights."},
+    {"他们来了。", "他們來了。", "They're here."},
+    {"相信我，就这一次。", "相信我，就這一次。", "Trust me, just this once."},
+    {"地图上没有这个地方。", "地圖上沒有這個地方。", "This place isn't on the map."},
 };
 constexpr int kLineCount = static_cast<int>(sizeof kLines / sizeof kLines[0]);
 
-enum class Language { Chinese, English, Both };
+enum class Language { Chinese, Traditional, English, Both };
 
 struct Cue {
     int startMs, endMs;
@@ -64,6 +69,8 @@ std::string TextOf(const Line& line, Language language, const char* newline) {
     switch (language) {
         case Language::Chinese:
             return line.chinese;
+        case Language::Traditional:
+            return line.traditional;
         case Language::English:
             return line.english;
         default:
@@ -107,21 +114,76 @@ std::string Ass(const Subtitle& subtitle, int link) {
     return out;
 }
 
+struct IconvClose {
+    void operator()(void* descriptor) const { iconv_close(static_cast<iconv_t>(descriptor)); }
+};
+
+// The demo's own texts, written in the encodings that uploads use. Every character of the lines
+// above exists in each of them, so nothing is lost.
+std::string Encode(const std::string& utf8, const char* encoding) {
+    const iconv_t opened = iconv_open(encoding, "UTF-8");
+    if (opened == reinterpret_cast<iconv_t>(-1))
+        return utf8;
+    const std::unique_ptr<void, IconvClose> owner(opened);
+    std::string out(utf8.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t inLeft = utf8.size();
+    char* to = out.data();
+    std::size_t outLeft = out.size();
+    if (iconv(opened, &in, &inLeft, &to, &outLeft) == static_cast<std::size_t>(-1))
+        return utf8;
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+// What an upload's pack usually holds: one file per language, each in the encoding its
+// subtitle group tends to use.
+std::vector<PackFile> LanguageFiles(const Subtitle& subtitle, int link) {
+    const std::string base = subtitle.releaseName;
+    return {
+        {base + ".简体.srt", Encode(Srt(subtitle, link, Language::Chinese), "GB18030")},
+        {base + ".繁体.srt", Encode(Srt(subtitle, link, Language::Traditional), "BIG5")},
+        {base + ".双语.ass", "\xEF\xBB\xBF" + Ass(subtitle, link)},
+        {base + ".English.srt", Srt(subtitle, link, Language::English)},
+    };
+}
+
 }  // namespace
 
 SubtitleFile MakeSubtitleFile(const Subtitle& subtitle, int link) {
     const std::string base = subtitle.releaseName;
-    switch ((subtitle.id + link) % 3) {
+    switch ((subtitle.id + link) % 7) {
         case 0:
             return {base + ".chs.srt", "application/x-subrip", Srt(subtitle, link, Language::Both)};
         case 1:
             return {base + ".chs.eng.ass", "text/x-ssa", Ass(subtitle, link)};
+        case 2:
+            return {base + ".zip", "application/zip",
+                    MakeZip(LanguageFiles(subtitle, link), ZipNames::CodePage936)};
+        case 3: {
+            std::vector<PackFile> files = LanguageFiles(subtitle, link);
+            files.erase(files.begin() + 1);  // no traditional one in this upload
+            for (PackFile& file : files)
+                file.name = "Subs/" + file.name;
+            return {base + ".7z", "application/x-7z-compressed", Make7z(files)};
+        }
+        case 4: {
+            // A RAR of stored entries, with the zip of all languages inside it.
+            const std::string zip = MakeZip(LanguageFiles(subtitle, link), ZipNames::CodePage936);
+            const std::string note = "Subtitles for " + subtitle.englishName + ".\r\n";
+            return {base + ".rar", "application/vnd.rar",
+                    testing::MakeRar5({{base + ".zip", zip}, {"说明.txt", note}})};
+        }
+        case 5:
+            return {base + ".cht.srt", "application/x-subrip",
+                    "\xFF\xFE" + Encode(Srt(subtitle, link, Language::Traditional), "UTF-16LE")};
         default: {
-            std::vector<ZipEntry> entries = {
-                {base + ".chs.srt", Srt(subtitle, link, Language::Chinese)},
-                {base + ".eng.srt", Srt(subtitle, link, Language::English)},
-            };
-            return {base + ".zip", "application/zip", MakeStoredZip(entries)};
+            // The uploader locked the traditional subtitle, the rest is open.
+            std::vector<PackFile> files = LanguageFiles(subtitle, link);
+            const std::string locked = MakeZip({files[1]}, ZipNames::Utf8, "lumora");
+            files.erase(files.begin() + 1);
+            files.push_back({base + ".繁体.zip", locked});
+            return {base + ".pack.zip", "application/zip", MakeZip(files, ZipNames::Utf8)};
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The files behind the demo's download links: small real subtitles in SRT and ASS, and zip
-// packs holding one of each language.
+// The files behind the demo's download links: small real subtitles in SRT and ASS (one of them
+// UTF-16), and packs holding one file per language: a zip with code-page-936 names, a 7z, a RAR
+// with the zip inside, and a zip whose traditional subtitle is locked with a passphrase.
 #include <string>
 
 #include "demo_catalogue.h"

@@ -56,7 +56,9 @@ struct RecodeOptions {
 
 struct RecodedSubtitle {
     std::string bytes;
-    PackError error;  // e.g. Unsupported when OpenCC's data is missing
+    PackError error;              // e.g. Unsupported when OpenCC's data is missing
+    bool exact = true;            // false when some bytes did not decode and became U+FFFD
+    bool fellBackToUtf8 = false;  // the text did not fit the encoding: UTF-8 with a mark instead
 };
 
 // Keep with Keep returns the bytes unchanged. A script change with Keep writes the text back in

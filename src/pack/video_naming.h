@@ -18,19 +18,25 @@ std::string_view TagText(LanguageTag tag);
 // From the entry's name (简体, 繁体, 双语, chs, cht, eng, ...) and its decoded UTF-8 text; the name
 // decides where it is clear, the characters otherwise.
 LanguageTag GuessLanguage(std::string_view entryName, std::string_view utf8Text);
+// The name alone, only where it decides: Unknown when it names nothing, or Chinese without its
+// script ("双语"). Lets a caller skip reading the text.
+LanguageTag LanguageFromName(std::string_view entryName);
 
 class VideoNamer {
   public:
     explicit VideoNamer(std::filesystem::path video);
 
     // The target beside the video for a subtitle named `subtitleName` (its extension is kept, in
-    // lower case). Unknown gives "<stem>.<extension>".
+    // lower case). Unknown gives "<stem>.<extension>". The second half of a sub/idx pair takes
+    // the first half's tag and number, whatever `tag` says: a guess from an index file or from
+    // bitmaps is no reason to split a pair.
     std::filesystem::path TargetFor(std::string_view subtitleName, LanguageTag tag);
 
   private:
     std::filesystem::path video_;
     std::map<std::string, int> usedPerTagAndExtension_;
-    std::map<std::pair<std::string, std::string>, int> numberPerStemAndTag_;  // keeps sub/idx pairs
+    // A sub/idx pair by the subtitle's stem: the tag and number of the half named first.
+    std::map<std::string, std::pair<std::string, int>> pairPerStem_;
 };
 
 }  // namespace varneth::pack

@@ -1,21 +1,25 @@
 // The bundled demo site serves what the program reads: listing rows in the listing pattern's
 // layout, subtitle pages with their down1 anchor, keywords and Douban link, download pages with
-// their links, redirects to real files and valid zip packs. Fetched through the program's own
+// their links, redirects to real files and real packs. Fetched through the program's own
 // request engine over https.
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
+#include <filesystem>
 #include <set>
 
 #include "demo_pages.h"
 #include "matcher/pattern_matcher.h"
+#include "pack/pack_listing.h"
+#include "pack/sniff.h"
 #include "subtitle_files.h"
+#include "support/pack_writers.h"
 #include "text/codepage.h"
 #include "text/text_ops.h"
 #include "ui/browser/listing_fixture.h"
 #include "ui/browser/listing_page.h"
 #include "web/fetch_text.h"
 #include "web/text_between.h"
-#include "zip_archive.h"
 
 using namespace varneth;
 using namespace varneth::testing;
@@ -26,14 +30,20 @@ namespace {
 const char* const kDownloadLinkPattern =
     R"re(<li><a rel="nofollow" href="(.*?)" class=(.*?)</span>(.*?)</a></li>)re";
 
-std::uint32_t Read32(const std::string& s, std::size_t at) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | static_cast<unsigned char>(s[at + i]);
-    return v;
-}
-unsigned Read16(const std::string& s, std::size_t at) {
-    return static_cast<unsigned char>(s[at]) | (static_cast<unsigned char>(s[at + 1]) << 8);
+// The first file behind any link of the catalogue named for its release with `suffix`, whose
+// bytes sniff as `kind`.
+demo::SubtitleFile FirstFileEndingWith(const std::string& suffix, int kind) {
+    const demo::Catalogue catalogue;
+    for (const demo::Subtitle& s : catalogue.all()) {
+        for (int n = 1; n <= s.linkCount; ++n) {
+            demo::SubtitleFile file = demo::MakeSubtitleFile(s, n);
+            if (file.name == s.releaseName + suffix &&
+                static_cast<int>(pack::SniffBytes(file.bytes).kind) == kind) {
+                return file;
+            }
+        }
+    }
+    return {};
 }
 
 }  // namespace
@@ -160,30 +170,71 @@ class DemoSiteTest : public QObject {
         QVERIFY(raw.ends_with(file.bytes));
     }
 
-    void zipPacksAreValidStoredArchives() {
-        QCOMPARE(demo::Crc32("123456789"), 0xCBF43926u);  // the standard check value
-        const std::vector<demo::ZipEntry> entries = {{"a.chs.srt", "1\r\n00:00:01,000 --> x\r\n"},
-                                                     {"b.eng.srt", std::string("\0\xff", 2)}};
-        const std::string zip = demo::MakeStoredZip(entries);
-        // The end record points at the central directory, whose records point at the entries.
-        const std::size_t end = zip.size() - 22;
-        QCOMPARE(Read32(zip, end), 0x06054B50u);
-        QCOMPARE(Read16(zip, end + 10), 2u);
-        std::size_t central = Read32(zip, end + 16);
-        QCOMPARE(central + Read32(zip, end + 12), end);
-        for (const demo::ZipEntry& entry : entries) {
-            QCOMPARE(Read32(zip, central), 0x02014B50u);
-            const std::uint32_t crc = Read32(zip, central + 16);
-            const std::size_t local = Read32(zip, central + 42);
-            QCOMPARE(Read32(zip, local), 0x04034B50u);
-            QCOMPARE(Read16(zip, local + 8), 0u);  // stored
-            QCOMPARE(Read32(zip, local + 14), crc);
-            const std::size_t nameLength = Read16(zip, local + 26);
-            QCOMPARE(zip.substr(local + 30, nameLength), entry.name);
-            QCOMPARE(zip.substr(local + 30 + nameLength, Read32(zip, local + 18)), entry.data);
-            QCOMPARE(crc, demo::Crc32(entry.data));
-            central += 46 + Read16(zip, central + 28);
+    // Each kind of file behind the links, read back with the pack library as the program reads
+    // what it saves.
+    void packsAreWhatTheyClaim_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("namesEncoding");
+        QTest::addColumn<QStringList>("holds");
+        using pack::FileKind;
+        QTest::newRow("zip with code-page-936 names")
+            << ".zip" << static_cast<int>(FileKind::Zip) << "gb18030"
+            << QStringList{".简体.srt", ".繁体.srt", ".双语.ass", ".English.srt"};
+        QTest::newRow("7z") << ".7z" << static_cast<int>(FileKind::SevenZip) << ""
+                            << QStringList{"Subs/", ".简体.srt", ".English.srt"};
+        QTest::newRow("RAR 5 with the zip inside")
+            << ".rar" << static_cast<int>(FileKind::Rar5) << ""
+            << QStringList{"说明.txt", ".zip/", ".繁体.srt"};
+        QTest::newRow("UTF-16 subtitle")
+            << ".cht.srt" << static_cast<int>(FileKind::Subtitle) << "" << QStringList{};
+    }
+    void packsAreWhatTheyClaim() {
+        QFETCH(QString, suffix);
+        QFETCH(int, kind);
+        QFETCH(QString, namesEncoding);
+        QFETCH(QStringList, holds);
+        const demo::SubtitleFile file = FirstFileEndingWith(suffix.toStdString(), kind);
+        QVERIFY2(!file.bytes.empty(), "no link leads to such a file");
+        QTemporaryDir folder;
+        const std::filesystem::path path = folder.filePath("saved").toStdString();
+        QVERIFY(testing::WriteFile(path.string(), file.bytes));
+        QCOMPARE(static_cast<int>(pack::SniffFile(path).kind), kind);
+        if (holds.isEmpty())
+            return;
+        const pack::PackListing listing = pack::ListPack(path);
+        QVERIFY2(listing.error.ok(), listing.error.detail.c_str());
+        if (!namesEncoding.isEmpty())
+            QCOMPARE(QString::fromUtf8(pack::NamesEncodingName(listing.namesEncoding).data()),
+                     namesEncoding);
+        QString all;
+        for (const pack::PackEntry& entry : listing.entries)
+            all += QString::fromStdString(entry.path) + "\n";
+        for (const QString& part : holds)
+            QVERIFY2(all.contains(part), qPrintable(all));
+    }
+
+    void oneUploadLocksItsTraditionalSubtitle() {
+        bool found = false;
+        for (const demo::Subtitle& s : site_->catalogue().all()) {
+            for (int n = 1; n <= s.linkCount && !found; ++n) {
+                const demo::SubtitleFile file = demo::MakeSubtitleFile(s, n);
+                if (file.name == s.releaseName + ".pack.zip") {
+                    QTemporaryDir folder;
+                    const std::string path = folder.filePath("locked.zip").toStdString();
+                    QVERIFY(testing::WriteFile(path, file.bytes));
+                    int encrypted = 0, open = 0;
+                    for (const pack::PackEntry& entry : pack::ListPack(path).entries) {
+                        encrypted += entry.encrypted ? 1 : 0;
+                        open += entry.subtitle && !entry.encrypted ? 1 : 0;
+                    }
+                    QCOMPARE(encrypted, 1);
+                    QCOMPARE(open, 3);
+                    found = true;
+                }
+            }
         }
+        QVERIFY(found);
     }
 
     void searchAndFilmPagesAnswer_data() {

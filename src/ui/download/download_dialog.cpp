@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -18,6 +19,8 @@
 #include "ui/download/download_transfer.h"
 #include "ui/download/literal_text.h"
 #include "ui/download/suggested_file_name.h"
+#include "ui/pack/pack_window.h"
+#include "ui/pack/saved_file.h"
 
 namespace varneth {
 
@@ -101,6 +104,7 @@ DownloadDialogHooks DefaultDownloadDialogHooks() {
     hooks.showMessage = [](const QString& text) {
         ShowProgramMessage(text, QStringLiteral("信息："));
     };
+    hooks.openPackWindow = RunPackWindow;
     return hooks;
 }
 
@@ -197,10 +201,19 @@ void RunDownloadDialog(const Text& address, const DownloadDialogHooks& hooks,
     if (!result)
         return;
 
+    // What was saved may still be the site's error page in a pack's place: it is refused like
+    // one the server had labelled as a page. A pack goes on to the pack window.
+    const SavedFileKind saved = result->end == DownloadEnd::Saved && hooks.openPackWindow
+                                    ? SniffSavedFile(result->path)
+                                    : SavedFileKind::Other;
+    if (saved == SavedFileKind::WebPage && QFile::remove(result->path))
+        result->end = DownloadEnd::WebPage;
     const QString message =
         DownloadFailureMessage(*result, QString::fromStdString(LocalToUtf8(address)));
     if (!message.isEmpty() && hooks.showMessage)
         hooks.showMessage(message);
+    if (saved == SavedFileKind::Pack)
+        hooks.openPackWindow(result->path);
 }
 
 }  // namespace varneth

@@ -22,6 +22,9 @@ struct DownloadDialogHooks {
     std::function<void(const QString& text)> showMessage;
     // Called once the progress dialog is on screen (and again after the save dialog closed).
     std::function<void(QProgressDialog& progress)> progressShown;
+    // Opens the pack window for a saved pack. Unset: the saved file is the end of the road, and
+    // it is not looked at. By default the pack window.
+    std::function<void(const QString& packPath)> openPackWindow;
 };
 
 DownloadDialogHooks DefaultDownloadDialogHooks();

@@ -1,0 +1,99 @@
+#include "demo_packs.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <locale.h>
+
+#include <memory>
+
+namespace varneth::demo {
+
+namespace {
+
+struct WriterFree {
+    void operator()(archive* writer) const { archive_write_free(writer); }
+};
+struct EntryFree {
+    void operator()(archive_entry* entry) const { archive_entry_free(entry); }
+};
+using Writer = std::unique_ptr<archive, WriterFree>;
+using Entry = std::unique_ptr<archive_entry, EntryFree>;
+
+// libarchive converts names from the locale's character set; this thread reads UTF-8 while the
+// pack is written, whatever the program's locale is.
+class Utf8LocaleHere {
+  public:
+    Utf8LocaleHere() : utf8_(newlocale(LC_ALL_MASK, "C.UTF-8", nullptr)) {
+        if (utf8_)
+            previous_ = uselocale(utf8_);
+    }
+    ~Utf8LocaleHere() {
+        if (utf8_) {
+            uselocale(previous_);
+            freelocale(utf8_);
+        }
+    }
+    Utf8LocaleHere(const Utf8LocaleHere&) = delete;
+    Utf8LocaleHere& operator=(const Utf8LocaleHere&) = delete;
+
+  private:
+    locale_t utf8_;
+    locale_t previous_ = LC_GLOBAL_LOCALE;
+};
+
+la_ssize_t Append(archive*, void* out, const void* bytes, size_t size) {
+    static_cast<std::string*>(out)->append(static_cast<const char*>(bytes), size);
+    return static_cast<la_ssize_t>(size);
+}
+
+// An empty string when libarchive refuses anything: the demo then serves no such pack.
+std::string Write(Writer writer, const std::vector<PackFile>& files) {
+    std::string out;
+    if (archive_write_open(writer.get(), &out, nullptr, Append, nullptr) != ARCHIVE_OK)
+        return {};
+    for (const PackFile& file : files) {
+        Entry entry(archive_entry_new());
+        archive_entry_set_pathname_utf8(entry.get(), file.name.c_str());
+        archive_entry_set_filetype(entry.get(), AE_IFREG);
+        archive_entry_set_perm(entry.get(), 0644);
+        archive_entry_set_size(entry.get(), static_cast<la_int64_t>(file.data.size()));
+        archive_entry_set_mtime(entry.get(), 1717000000, 0);  // fixed: every run serves one pack
+        if (archive_write_header(writer.get(), entry.get()) != ARCHIVE_OK ||
+            archive_write_data(writer.get(), file.data.data(), file.data.size()) !=
+                static_cast<la_ssize_t>(file.data.size())) {
+            return {};
+        }
+    }
+    if (archive_write_close(writer.get()) != ARCHIVE_OK)
+        return {};
+    return out;
+}
+
+}  // namespace
+
+std::string MakeZip(const std::vector<PackFile>& files, ZipNames names,
+                    const std::string& passphrase) {
+    Utf8LocaleHere utf8;
+    Writer writer(archive_write_new());
+    archive_write_set_format_zip(writer.get());
+    // Without the option, non-ASCII names are written as UTF-8 with the zip's UTF-8 flag.
+    if (names == ZipNames::CodePage936 &&
+        archive_write_set_options(writer.get(), "zip:hdrcharset=CP936") != ARCHIVE_OK) {
+        return {};
+    }
+    if (!passphrase.empty() &&
+        (archive_write_set_options(writer.get(), "zip:encryption=zipcrypt") != ARCHIVE_OK ||
+         archive_write_set_passphrase(writer.get(), passphrase.c_str()) != ARCHIVE_OK)) {
+        return {};
+    }
+    return Write(std::move(writer), files);
+}
+
+std::string Make7z(const std::vector<PackFile>& files) {
+    Utf8LocaleHere utf8;
+    Writer writer(archive_write_new());
+    archive_write_set_format_7zip(writer.get());
+    return Write(std::move(writer), files);
+}
+
+}  // namespace varneth::demo

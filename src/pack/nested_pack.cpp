@@ -1,0 +1,180 @@
+#include "pack/nested_pack.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+namespace varneth::pack {
+
+PackError ProducedBytes::Add(std::uint64_t n, const PackReader& reader) {
+    entry_ += n;
+    if (entry_ > limits_.maxEntryBytes) {
+        return {PackErrorKind::LimitReached,
+                "an entry expands beyond " + std::to_string(limits_.maxEntryBytes) + " bytes"};
+    }
+    return AddPassedOver(n, reader);
+}
+
+PackError ProducedBytes::AddPassedOver(std::uint64_t n, const PackReader& reader) {
+    fromPack_ += n;
+    total_ += n;
+    if (total_ > limits_.maxTotalBytes) {
+        return {PackErrorKind::LimitReached,
+                "the pack expands beyond " + std::to_string(limits_.maxTotalBytes) + " bytes"};
+    }
+    const std::uint64_t consumed = std::max<std::uint64_t>(reader.consumed(), 1);
+    if (fromPack_ > limits_.bombFloor && fromPack_ > limits_.bombRatio * consumed) {
+        return {PackErrorKind::LimitReached, "the pack expands more than " +
+                                                 std::to_string(limits_.bombRatio) +
+                                                 " times its size (a compression bomb)"};
+    }
+    return {};
+}
+
+TempPackFile::TempPackFile() {
+    const char* dir = std::getenv("TMPDIR");
+    const std::string folder = dir != nullptr && *dir != '\0' ? dir : "/tmp";
+    fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+        // File systems without O_TMPFILE: a named file, unlinked at once.
+        std::string name = folder + "/varneth-pack-XXXXXX";
+        fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd_ >= 0) {
+            ::unlink(name.c_str());
+        }
+    }
+}
+
+TempPackFile::~TempPackFile() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+std::string TempPackFile::path() const {
+    return "/proc/self/fd/" + std::to_string(fd_);
+}
+
+bool TempPackFile::Write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(std::size_t(n));
+    }
+    return true;
+}
+
+bool IsCancelled(const std::atomic<bool>* cancel) {
+    return cancel != nullptr && cancel->load(std::memory_order_relaxed);
+}
+
+PackError CancelledError() {
+    return {PackErrorKind::Cancelled, "cancelled"};
+}
+
+bool HasPackExtension(std::string_view name) {
+    const std::string_view last = LastPart(name);
+    const auto dot = last.rfind('.');
+    if (dot == std::string_view::npos) {
+        return false;
+    }
+    std::string ext(last.substr(dot + 1));
+    for (char& c : ext) {
+        c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    }
+    for (std::string_view known : {"zip", "7z", "rar", "tar", "gz", "tgz", "bz2", "tbz", "tbz2",
+                                   "xz", "txz", "cbz", "cbr"}) {
+        if (ext == known) {
+            return true;
+        }
+    }
+    return false;
+}
+
+PackError ReadHead(PackReader& reader, std::size_t size, std::string& head,
+                   ProducedBytes& produced) {
+    // Grown as the data comes: a generous `size` costs nothing for a short entry.
+    head.clear();
+    constexpr std::size_t kStep = 64 * 1024;
+    while (head.size() < size) {
+        const std::size_t filled = head.size();
+        head.resize(filled + std::min(kStep, size - filled));
+        const std::int64_t n = reader.Read(head.data() + filled, head.size() - filled);
+        if (n < 0) {
+            return reader.error();
+        }
+        head.resize(filled + std::size_t(n));
+        if (n == 0) {
+            break;
+        }
+        if (PackError e = produced.Add(std::uint64_t(n), reader); !e.ok()) {
+            return e;
+        }
+    }
+    return {};
+}
+
+PackError PassOver(PackReader& reader, bool listing, ProducedBytes& produced,
+                   const std::atomic<bool>* cancel) {
+    if (!reader.skipDecompresses(listing)) {
+        return {};
+    }
+    std::string buffer(256 * 1024, '\0');
+    for (;;) {
+        if (IsCancelled(cancel)) {
+            return CancelledError();
+        }
+        const std::int64_t n = reader.Read(buffer.data(), buffer.size());
+        if (n <= 0) {
+            return n < 0 ? reader.error() : PackError{};
+        }
+        if (PackError e = produced.AddPassedOver(std::uint64_t(n), reader); !e.ok()) {
+            return e;
+        }
+    }
+}
+
+PackError SpoolRest(PackReader& reader, std::string_view head, TempPackFile& file,
+                    ProducedBytes& produced, const std::atomic<bool>* cancel) {
+    if (!file.valid() || !file.Write(head)) {
+        return {PackErrorKind::Io, "cannot write a temporary file for a nested pack"};
+    }
+    std::string buffer(256 * 1024, '\0');
+    for (;;) {
+        if (IsCancelled(cancel)) {
+            return CancelledError();
+        }
+        const std::int64_t n = reader.Read(buffer.data(), buffer.size());
+        if (n < 0) {
+            return reader.error();
+        }
+        if (n == 0) {
+            return {};
+        }
+        if (PackError e = produced.Add(std::uint64_t(n), reader); !e.ok()) {
+            return e;
+        }
+        if (!file.Write(std::string_view(buffer.data(), std::size_t(n)))) {
+            return {PackErrorKind::DiskFull, "cannot write a temporary file for a nested pack"};
+        }
+    }
+}
+
+std::string_view LastPart(std::string_view path) {
+    while (!path.empty() && (path.back() == '/' || path.back() == '\\')) {
+        path.remove_suffix(1);
+    }
+    const auto slash = path.find_last_of("/\\");
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace varneth::pack

@@ -1,0 +1,204 @@
+#include "pack/pack_reader.h"
+
+#include <archive_entry.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "pack/sniff.h"
+#include "pack/zip_directory.h"
+
+namespace varneth::pack {
+namespace {
+
+locale_t Utf8Locale() {
+    static const locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", nullptr);
+    return utf8;
+}
+
+// A directory of 10,000 entries with names of 255 bytes takes about 3 MB; a larger one is hostile.
+constexpr std::uint64_t kMaxZipDirectoryBytes = 16ull << 20;
+
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+}  // namespace
+
+Utf8LocaleScope::Utf8LocaleScope() {
+    if (Utf8Locale() != nullptr) {
+        previous_ = uselocale(Utf8Locale());
+    }
+}
+
+Utf8LocaleScope::~Utf8LocaleScope() {
+    if (previous_ != nullptr) {
+        uselocale(previous_);
+    }
+}
+
+PackReader::~PackReader() {
+    if (reader_ != nullptr) {
+        archive_read_free(reader_);
+    }
+}
+
+PackError PackReader::Open(const std::filesystem::path& file, std::string_view displayName,
+                           std::uint64_t maxEntries) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(status)) {
+        return error_ = {PackErrorKind::NotFound, "no such file: " + file.string()};
+    }
+    // A pipe, a terminal or a device is never read: it could wait forever (standard input).
+    if (!std::filesystem::is_regular_file(status)) {
+        return error_ = {PackErrorKind::Unsupported, "not a regular file: " + file.string()};
+    }
+    const Sniffed sniffed = SniffFile(file);
+    reader_ = archive_read_new();
+    if (reader_ == nullptr) {
+        return error_ = {PackErrorKind::Io, "out of memory"};
+    }
+    switch (sniffed.kind) {
+        case FileKind::Zip:
+            if (const ZipDirectorySize declared = ReadZipDirectorySize(file);
+                declared.entries > maxEntries || declared.bytes > kMaxZipDirectoryBytes) {
+                return error_ = {PackErrorKind::LimitReached,
+                                 "the zip declares " + std::to_string(declared.entries) +
+                                     " entries in " + std::to_string(declared.bytes) + " bytes"};
+            }
+            archive_read_support_format_zip(reader_);
+            break;
+        case FileKind::SevenZip:
+            archive_read_support_format_7zip(reader_);
+            break;
+        case FileKind::Rar4:
+            archive_read_support_format_rar(reader_);
+            break;
+        case FileKind::Rar5:
+            archive_read_support_format_rar5(reader_);
+            break;
+        case FileKind::Tar:
+            archive_read_support_format_tar(reader_);
+            break;
+        case FileKind::Gzip:
+        case FileKind::Bzip2:
+        case FileKind::Xz:
+            archive_read_support_filter_gzip(reader_);
+            archive_read_support_filter_bzip2(reader_);
+            archive_read_support_filter_xz(reader_);
+            if (sniffed.wrapsTar) {
+                archive_read_support_format_tar(reader_);
+            } else {
+                archive_read_support_format_raw(reader_);
+                single_ = true;
+            }
+            break;
+        case FileKind::Subtitle:
+            archive_read_support_format_raw(reader_);
+            single_ = true;
+            break;
+        case FileKind::WebPage:
+            return error_ = {PackErrorKind::Unsupported, "a web page or other text, not a pack"};
+        case FileKind::Unknown:
+            return error_ = {PackErrorKind::Unsupported, "not a pack of a format we read"};
+    }
+    kind_ = sniffed.kind;
+    if (single_) {
+        singleName_ = std::string(displayName);
+        // A compressed single file is named without its compression's extension.
+        for (std::string_view ext : {".gz", ".bz2", ".xz"}) {
+            if (sniffed.kind != FileKind::Subtitle && singleName_.size() > ext.size() &&
+                singleName_.ends_with(ext)) {
+                singleName_.resize(singleName_.size() - ext.size());
+            }
+        }
+    }
+    // Large blocks: fewer reads, and the zip and 7z readers seek within the file.
+    if (archive_read_open_filename(reader_, file.c_str(), 64 * 1024) != ARCHIVE_OK) {
+        return Fail(PackErrorKind::Damaged);
+    }
+    return {};
+}
+
+bool PackReader::Next(RawEntry& entry) {
+    if (reader_ == nullptr || !error_.ok()) {
+        return false;
+    }
+    archive_entry* header = nullptr;
+    const int r = archive_read_next_header(reader_, &header);
+    if (r == ARCHIVE_EOF) {
+        return false;
+    }
+    if (r < ARCHIVE_WARN) {
+        Fail(PackErrorKind::Damaged);
+        return false;
+    }
+    const char* name = archive_entry_pathname(header);
+    if (single_) {
+        entry.name = singleName_;
+    } else if (name != nullptr) {
+        entry.name = name;
+    } else {
+        const char* utf8 = archive_entry_pathname_utf8(header);
+        entry.name = utf8 != nullptr ? utf8 : "";
+    }
+    switch (archive_entry_filetype(header)) {
+        case AE_IFREG:
+            entry.kind = EntryKind::File;
+            break;
+        case AE_IFDIR:
+            entry.kind = EntryKind::Folder;
+            break;
+        case AE_IFLNK:
+            entry.kind = EntryKind::Link;
+            break;
+        default:
+            entry.kind = EntryKind::Other;
+            break;
+    }
+    // A hard link entry is a regular file type with a link target: it is a link to us.
+    if (entry.kind == EntryKind::File && archive_entry_hardlink(header) != nullptr) {
+        entry.kind = EntryKind::Link;
+    }
+    entry.size = archive_entry_size_is_set(header) && archive_entry_size(header) > 0
+                     ? std::uint64_t(archive_entry_size(header))
+                     : 0;
+    entry.encrypted = archive_entry_is_encrypted(header) != 0;
+    return true;
+}
+
+std::int64_t PackReader::Read(char* buffer, std::size_t size) {
+    const la_ssize_t n = archive_read_data(reader_, buffer, size);
+    if (n < 0) {
+        Fail(PackErrorKind::Damaged);
+        return -1;
+    }
+    return n;
+}
+
+std::uint64_t PackReader::consumed() const {
+    const la_int64_t n = reader_ != nullptr ? archive_filter_bytes(reader_, -1) : 0;
+    return n > 0 ? std::uint64_t(n) : 0;
+}
+
+PackError PackReader::Fail(PackErrorKind fallback) {
+    const char* message = archive_error_string(reader_);
+    const std::string text = message != nullptr ? message : "damaged or truncated pack data";
+    const int code = archive_errno(reader_);
+    PackErrorKind kind = fallback;
+    if (Contains(text, "ncrypt") || Contains(text, "assphrase") || Contains(text, "ecrypt")) {
+        kind = PackErrorKind::Encrypted;
+    } else if (Contains(text, "nsupported") || Contains(text, "not supported") ||
+               Contains(text, "Unrecognized archive format")) {
+        kind = PackErrorKind::Unsupported;
+    } else if (code == ENOENT) {
+        kind = PackErrorKind::NotFound;
+    } else if (code == EACCES || code == EPERM) {
+        kind = PackErrorKind::NoPermission;
+    }
+    error_ = {kind, text};
+    return error_;
+}
+
+}  // namespace varneth::pack

@@ -1,0 +1,167 @@
+#include "pack/script_conversion.h"
+
+#include <opencc/opencc.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace varneth::pack {
+namespace {
+
+// Owns one OpenCC converter. Converting does not change it, and its maintainers test one
+// converter on several threads at once: no lock, so that a preview never waits while an
+// extraction converts a long file.
+class OpenccConverter {
+  public:
+    explicit OpenccConverter(const char* config) : handle_(opencc_open(config)) {
+        if (!valid()) {
+            const char* why = opencc_error();
+            error_ = std::string("cannot load the OpenCC conversion ") + config + ": " +
+                     (why != nullptr ? why : "unknown error");
+        }
+    }
+    ~OpenccConverter() {
+        if (valid())
+            opencc_close(handle_);
+    }
+    OpenccConverter(const OpenccConverter&) = delete;
+    OpenccConverter& operator=(const OpenccConverter&) = delete;
+
+    [[nodiscard]] bool valid() const { return handle_ != reinterpret_cast<opencc_t>(-1); }
+
+    ScriptConversion Convert(std::string_view utf8) const {
+        ScriptConversion result;
+        if (!valid()) {
+            result.error = {PackErrorKind::Unsupported, error_};
+            return result;
+        }
+        result.utf8.reserve(utf8.size() + utf8.size() / 8);
+        // OpenCC hands back a C string: a zero byte would end it, so each run between zero
+        // bytes is converted on its own.
+        for (std::size_t start = 0; start <= utf8.size();) {
+            std::size_t end = utf8.find('\0', start);
+            if (end == std::string_view::npos)
+                end = utf8.size();
+            if (end > start && !ConvertRun(utf8.substr(start, end - start), result))
+                return result;
+            if (end < utf8.size())
+                result.utf8.push_back('\0');
+            start = end + 1;
+        }
+        return result;
+    }
+
+  private:
+    bool ConvertRun(std::string_view run, ScriptConversion& result) const {
+        char* converted = opencc_convert_utf8(handle_, run.data(), run.size());
+        if (converted == nullptr || converted == reinterpret_cast<char*>(-1)) {
+            const char* why = opencc_error();
+            result.utf8.clear();
+            result.error = {PackErrorKind::Unsupported,
+                            std::string("OpenCC failed: ") + (why != nullptr ? why : "")};
+            return false;
+        }
+        result.utf8.append(converted);
+        opencc_convert_utf8_free(converted);
+        return true;
+    }
+
+    opencc_t handle_;
+    std::string error_;
+};
+
+OpenccConverter& ConverterFor(ScriptChange change) {
+    if (change == ScriptChange::ToTraditional) {
+        static OpenccConverter toTraditional(OPENCC_DEFAULT_CONFIG_SIMP_TO_TRAD);
+        return toTraditional;
+    }
+    static OpenccConverter toSimplified(OPENCC_DEFAULT_CONFIG_TRAD_TO_SIMP);
+    return toSimplified;
+}
+
+// The ideographs counted: CJK Unified Ideographs and Extension A, where both scripts live.
+constexpr char32_t kFirstHan = 0x3400;
+constexpr char32_t kLastHan = 0x9FFF;
+
+// Every ideograph counted is three bytes in UTF-8.
+void AppendUtf8(std::string& out, char32_t c) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+}
+
+}  // namespace
+
+ScriptConversion ConvertScript(std::string_view utf8, ScriptChange change) {
+    if (change == ScriptChange::Keep)
+        return {std::string(utf8), {}};
+    return ConverterFor(change).Convert(utf8);
+}
+
+ScriptCounts CountScript(std::string_view utf8) {
+    ScriptCounts counts;
+    std::vector<std::uint32_t> seen;  // per ideograph; allocated at the first one
+    std::vector<char32_t> order;      // each distinct ideograph, as first seen
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+    // Lead bytes 0xE3 to 0xE9 start U+3000 to U+9FFF.
+    for (std::size_t i = 0; i + 2 < utf8.size(); ++i) {
+        if (s[i] < 0xE3 || s[i] > 0xE9 || (s[i + 1] & 0xC0) != 0x80 || (s[i + 2] & 0xC0) != 0x80)
+            continue;
+        const char32_t c = ((s[i] & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
+        if (c >= kFirstHan) {
+            if (seen.empty())
+                seen.assign(kLastHan - kFirstHan + 1, 0);
+            if (seen[c - kFirstHan]++ == 0)
+                order.push_back(c);
+            ++counts.han;
+        }
+        i += 2;
+    }
+    if (counts.han == 0)
+        return counts;
+
+    // Each distinct ideograph once, one per line: OpenCC's phrases never span a line, so each
+    // converts on its own. A character the other direction changes belongs to this script.
+    std::string distinct;
+    distinct.reserve(order.size() * 4);
+    for (const char32_t c : order) {
+        AppendUtf8(distinct, c);
+        distinct.push_back('\n');
+    }
+    const ScriptConversion toTraditional = ConvertScript(distinct, ScriptChange::ToTraditional);
+    const ScriptConversion toSimplified = ConvertScript(distinct, ScriptChange::ToSimplified);
+    if (!toTraditional.error.ok() || !toSimplified.error.ok())
+        return counts;
+    const auto countChanged = [&](std::string_view converted, std::size_t& total) {
+        std::size_t line = 0;
+        std::size_t start = 0;
+        while (line < order.size() && start <= converted.size()) {
+            std::size_t end = converted.find('\n', start);
+            if (end == std::string_view::npos)
+                end = converted.size();
+            std::string same;
+            AppendUtf8(same, order[line]);  // short: stays in the string's own buffer
+            if (converted.substr(start, end - start) != same)
+                total += seen[order[line] - kFirstHan];
+            ++line;
+            start = end + 1;
+        }
+    };
+    countChanged(toTraditional.utf8, counts.simplified);
+    countChanged(toSimplified.utf8, counts.traditional);
+    return counts;
+}
+
+Script ScriptFromCounts(const ScriptCounts& counts) {
+    if (counts.simplified == 0 && counts.traditional == 0)
+        return Script::None;
+    // One script four times the other: OpenCC's single-character tables take some characters
+    // both scripts share (干, 后, 著) for one of them, so a text is never entirely one side.
+    if (counts.simplified >= 4 * counts.traditional)
+        return Script::Simplified;
+    if (counts.traditional >= 4 * counts.simplified)
+        return Script::Traditional;
+    return Script::Mixed;
+}
+
+}  // namespace varneth::pack

@@ -1,0 +1,44 @@
+// varneth-pack: the pack library for scripts. It never reads standard input and never asks for a
+// passphrase; results go to standard output, messages and progress to standard error.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: varneth-pack sniff FILE\n"
+    "       varneth-pack list [--json] [--names-encoding auto|utf-8|gb18030|big5|cp437] FILE\n"
+    "       varneth-pack extract FILE --to DIR [--entry PATH]...\n"
+    "                    [--encoding keep|utf8|utf8-bom|gb18030]\n"
+    "                    [--script keep|simplified|traditional] [--for-video VIDEO]\n"
+    "                    [--keep-folders] [--overwrite] [--names-encoding ENC]\n"
+    "exit status: 0 done, 1 read or write error, 2 usage, 3 encrypted, 4 damaged or truncated,\n"
+    "             5 unsupported format, 6 a limit reached, 7 disk full, 8 no permission,\n"
+    "             9 cancelled, 10 not found\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+        std::fputs(kUsage, args.empty() ? stderr : stdout);
+        return args.empty() ? varneth::pack::tool::kUsageStatus : 0;
+    }
+    const std::string command = args[0];
+    args.erase(args.begin());
+    if (command == "sniff") {
+        return varneth::pack::tool::Sniff(args);
+    }
+    if (command == "list") {
+        return varneth::pack::tool::List(args);
+    }
+    if (command == "extract") {
+        return varneth::pack::tool::Extract(args);
+    }
+    std::fprintf(stderr, "varneth-pack: unknown command \"%s\"\n%s", command.c_str(), kUsage);
+    return varneth::pack::tool::kUsageStatus;
+}

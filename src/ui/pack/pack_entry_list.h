@@ -1,0 +1,51 @@
+#pragma once
+// The pack window's list of entries: the decoded name, the size, the language guess and, for an
+// entry that cannot be extracted, why. Subtitles are checked, the simplified or bilingual one
+// first; a pack inside the pack shows its own entries beneath it. Only files that can be written
+// carry a check box the user can change.
+#include <string>
+#include <vector>
+
+#include <QTreeWidget>
+
+#include "pack/pack_listing.h"
+#include "pack/video_naming.h"
+
+namespace varneth {
+
+class PackEntryList : public QTreeWidget {
+    Q_OBJECT
+  public:
+    enum Column { NameColumn, SizeColumn, LanguageColumn, NoteColumn };
+
+    explicit PackEntryList(QWidget* parent = nullptr);
+
+    // `languages` holds one guess per entry of `listing` (Unknown for what is not a subtitle).
+    void Show(const pack::PackListing& listing, const std::vector<pack::LanguageTag>& languages);
+
+    // The listed paths of the checked entries, in the list's order.
+    [[nodiscard]] std::vector<std::string> CheckedPaths() const;
+    // The listed path of an item; empty for none.
+    [[nodiscard]] static std::string PathOf(const QTreeWidgetItem* item);
+    [[nodiscard]] static bool IsSubtitle(const QTreeWidgetItem* item);
+    [[nodiscard]] static bool IsReadable(const QTreeWidgetItem* item);  // a file, not encrypted
+    // The first checked subtitle, which the window previews at first.
+    [[nodiscard]] QTreeWidgetItem* FirstChecked() const;
+    [[nodiscard]] QTreeWidgetItem* ItemFor(const std::string& path) const;
+
+  signals:
+    void checkedChanged(int checkedCount);
+
+  private:
+    void OnItemChanged(QTreeWidgetItem* item, int column);
+    int CountChecked() const;
+
+    bool filling_ = false;
+};
+
+// "简体", "繁体", "简英双语", "繁英双语", "英文"; empty for Unknown.
+QString LanguageText(pack::LanguageTag tag);
+// "812 字节", "35.2 KB", "4.8 MB".
+QString SizeText(quint64 bytes);
+
+}  // namespace varneth

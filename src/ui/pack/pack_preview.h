@@ -1,0 +1,90 @@
+#pragma once
+// The pack window's preview: the first lines of the selected subtitle as plain text (never
+// markup), with the encoding and the script that were detected. The user may override the
+// encoding; the preview follows at once, and the choice is kept per entry for the extraction.
+// Entries are read and decoded on a worker (PackJobs); while one read runs, only the latest
+// selection waits, so holding an arrow key does not pile up reads of a large pack.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <QWidget>
+
+#include "pack/pack_listing.h"
+#include "pack/subtitle_text.h"
+
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+
+namespace varneth {
+
+class PackJobs;
+
+inline constexpr int kPreviewLines = 200;
+// What is read of an entry for its preview: far more than 200 lines of any subtitle, and enough
+// for the encoding's detection, yet small enough to read and decode well within a frame or two.
+inline constexpr std::uint64_t kPreviewBytes = 1 << 20;
+
+// `bytes` cut after its last line end, so that a read cut short never ends inside a character
+// (a UTF-16 line end keeps both of its bytes). Unchanged when it holds no line end.
+std::string_view WholeLines(std::string_view bytes);
+// The first `count` lines of text, line ends as they are; `more` says whether more follow.
+std::string_view FirstLines(std::string_view text, int count, bool* more = nullptr);
+// "GB18030", "Big5", ... as the preview names them.
+QString EncodingText(pack::TextEncoding encoding);
+
+class PackPreview : public QWidget {
+    Q_OBJECT
+  public:
+    struct Decoded;  // made on a worker
+    using ErrorSink = std::function<void(const QString& message)>;
+
+    PackPreview(PackJobs& jobs, ErrorSink reportError, QWidget* parent = nullptr);
+
+    void SetPack(std::filesystem::path pack, pack::NamesEncoding names);
+    // Shows the entry at `path`; `subtitle` and `readable` say whether there is text to show.
+    void ShowEntry(const std::string& path, bool subtitle, bool readable);
+    // The encodings the user chose, per listed path.
+    [[nodiscard]] const std::map<std::string, pack::TextEncoding>& overrides() const {
+        return overrides_;
+    }
+    // True while a read or decode is on its way (tests wait for it).
+    [[nodiscard]] bool busy() const { return inFlight_ > 0; }
+
+  signals:
+    void shown();  // the preview now shows the latest request's text
+
+  private:
+    void StartRead();
+    void StartDecode(std::shared_ptr<const std::string> bytes, bool truncated);
+    void OnDecoded(std::uint64_t request, const Decoded& decoded);
+    void OnEncodingChosen(int index);
+    void ShowNote(const QString& note);
+    [[nodiscard]] std::optional<pack::TextEncoding> ChosenEncoding() const;
+
+    PackJobs& jobs_;
+    ErrorSink reportError_;
+    std::filesystem::path pack_;
+    pack::NamesEncoding names_ = pack::NamesEncoding::Auto;
+
+    std::string path_;  // the entry shown or on its way
+    std::uint64_t request_ = 0;
+    int inFlight_ = 0;                          // reads and decodes on their way
+    bool reading_ = false;                      // a read runs
+    bool readWaiting_ = false;                  // a newer selection waits for the running read
+    std::shared_ptr<const std::string> bytes_;  // what was read of the entry shown
+    bool truncated_ = false;
+    std::map<std::string, pack::TextEncoding> overrides_;
+
+    QComboBox* encodingBox_;
+    QLabel* info_;
+    QPlainTextEdit* text_;
+};
+
+}  // namespace varneth

@@ -1,0 +1,94 @@
+#pragma once
+// The pack window: what a downloaded pack holds, and its extraction. It lists the entries on a
+// worker as soon as it opens, previews the selected subtitle, and extracts the checked entries on
+// a worker behind a progress bar and a cancel button, so the window keeps painting and answering
+// throughout. Every error of the pack library reaches the user as its Chinese message, in a
+// message box the window owns. At the end a short summary names the files written.
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <QDialog>
+
+#include "pack/pack_listing.h"
+#include "pack/video_naming.h"
+#include "ui/pack/pack_window_hooks.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTreeWidgetItem;
+
+namespace varneth {
+
+class PackEntryList;
+class PackJobs;
+class PackOptionsPanel;
+class PackPreview;
+struct PackExtractionRequest;
+namespace pack {
+struct ExtractResult;
+struct ExtractProgress;
+}  // namespace pack
+
+class PackWindow : public QDialog {
+    Q_OBJECT
+  public:
+    explicit PackWindow(const QString& packPath, PackWindowHooks hooks = DefaultPackWindowHooks(),
+                        QWidget* parent = nullptr);
+    ~PackWindow() override;  // cancels what runs and joins its workers
+
+    // True from opening until the list has arrived, and while an extraction runs.
+    [[nodiscard]] bool listing() const { return listing_; }
+    [[nodiscard]] bool extracting() const { return extracting_; }
+    [[nodiscard]] PackEntryList* entryList() const { return list_; }
+    [[nodiscard]] PackPreview* preview() const { return preview_; }
+
+  signals:
+    void listShown();
+    void extractionEnded();
+
+  public slots:
+    void reject() override;  // during an extraction: cancels it, and closes once it has ended
+
+  private:
+    void StartListing();
+    void OnListed(pack::PackListing& listing, std::vector<pack::LanguageTag>& languages);
+    void OnSelectionChanged();
+    void OnCheckedChanged(int checkedCount);
+    void StartExtraction();
+    void OnProgress(const pack::ExtractProgress& progress);
+    void OnExtracted(const pack::ExtractResult& result);
+    void SetRunning(bool running);
+    void ShowMessage(const QString& text);
+
+    PackWindowHooks hooks_;
+    std::filesystem::path pack_;
+    // Names are decoded as the listing decoded them: detected once per pack, nested ones each on
+    // their own (the encoding the listing reports is the outer pack's only). The window offers no
+    // choice of its own, so reading and extracting detect again, and find the same paths.
+    pack::NamesEncoding names_ = pack::NamesEncoding::Auto;
+    bool listing_ = true;
+    bool extracting_ = false;
+    bool closeWhenDone_ = false;
+    bool deletePack_ = false;
+    QString listingMessage_;           // what the user was told about the list, if anything
+    std::atomic<bool> cancel_{false};  // read by the listing and extraction workers
+
+    PackEntryList* list_;
+    QLabel* listInfo_;
+    PackPreview* preview_;
+    PackOptionsPanel* options_;
+    QProgressBar* progress_;
+    QPushButton* cancelButton_;
+    QPushButton* extractButton_;
+    QPushButton* closeButton_;
+    QLabel* status_;
+    std::unique_ptr<PackJobs> jobs_;  // last: joined before everything above goes away
+};
+
+// Opens the pack window for `packPath` and returns when the user has closed it.
+void RunPackWindow(const QString& packPath);
+
+}  // namespace varneth

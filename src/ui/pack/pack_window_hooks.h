@@ -1,0 +1,23 @@
+#pragma once
+// The pack window's hand-offs to the user that tests replace: its message boxes and the two file
+// pickers. By default real dialogs, each owned by the pack window.
+#include <functional>
+
+#include <QString>
+
+class QWidget;
+
+namespace varneth {
+
+struct PackWindowHooks {
+    // A message box with one OK button, owned by `owner`; returns when it is dismissed.
+    std::function<void(QWidget* owner, const QString& text)> showMessage;
+    // The video to name the subtitles for, starting in `folder`; empty when the user declines.
+    std::function<QString(QWidget* owner, const QString& folder)> pickVideo;
+    // The folder to extract into, starting at `folder`; empty when the user declines.
+    std::function<QString(QWidget* owner, const QString& folder)> pickFolder;
+};
+
+PackWindowHooks DefaultPackWindowHooks();
+
+}  // namespace varneth

@@ -1,0 +1,163 @@
+// The pack window when things go wrong: hostile packs, a cancel, closing during an extraction, a
+// full disk and a damaged pack. Each ends in the library's Chinese message and nothing partial.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "pack_window_test_base.h"
+
+using namespace varneth;
+using namespace varneth::testing;
+
+class PackWindowFailureTest : public PackWindowTestBase {
+    Q_OBJECT
+
+  private slots:
+    void init() { Reset(); }
+
+    // Hostile packs through the window: names that climb out land inside the folder, and a bomb
+    // ends in its message with nothing partial.
+    void hostilePacksEndSafely_data() {
+        QTest::addColumn<QByteArray>("pack");
+        QTest::addColumn<QString>("message");  // how the summary starts
+        QTest::addColumn<int>("files");        // written into the folder
+        const std::string srt = Srt("x");
+        QTest::newRow("names that climb out")
+            << QByteArray::fromStdString(MakeStoredZip({{"../../escape.srt", srt},
+                                                        {"/etc/abs.srt", srt},
+                                                        {"C:\\x\\..\\..\\drive.srt", srt}},
+                                                       false))
+            << QStringLiteral("已解压 3 个文件") << 3;
+        QTest::newRow("a bomb: 64 MB of zeros in 64 KB")
+            << QByteArray::fromStdString(
+                   demo::MakeZip({{"bomb.srt", std::string(64 << 20, '\0')}}, demo::ZipNames::Utf8))
+            << Message(pack::PackErrorKind::LimitReached) << 0;
+    }
+    void hostilePacksEndSafely() {
+        QFETCH(QByteArray, pack);
+        QFETCH(QString, message);
+        QFETCH(int, files);
+        QVERIFY(QDir(folder_->path()).mkdir("in"));
+        const QString in = QDir(folder_->path()).filePath("in");
+        auto window = Open(WritePackFile(in, "hostile.zip", pack.toStdString()));
+        Extract(*window);
+        QCOMPARE(recorder_.messages.size(), 1);
+        QVERIFY2(recorder_.messages[0].startsWith(message), qPrintable(recorder_.messages[0]));
+        QCOMPARE(FilesIn(in).size(), files + 1);
+        QCOMPARE(FilesIn(folder_->path()), QStringList());  // nothing climbed out
+    }
+
+    // A cancel leaves the files completed before it, nothing partial, and an existing file as
+    // it was; the window stays open for another try.
+    void cancelLeavesNothingPartial() {
+        std::string lines;
+        for (unsigned i = 0; lines.size() < (48u << 20); ++i)
+            lines += std::to_string(i * 7919) + "\r\n00:00:01,000 --> 00:00:02,000\r\nline\r\n\r\n";
+        const auto pack = WritePackFile(folder_->path(), "Big.zip",
+                                        MakeStoredZip({{"a.srt", lines}, {"b.srt", lines}}, false));
+        WriteFile(QDir(folder_->path()).filePath("a.srt").toStdString(), "old subtitle");
+        auto window = Open(pack);
+        QSignalSpy ended(window.get(), &PackWindow::extractionEnded);
+        QTest::mouseClick(window->findChild<QPushButton*>("extractButton"), Qt::LeftButton);
+        QVERIFY(window->extracting());
+        auto* cancel = window->findChild<QPushButton*>("cancelButton");
+        QVERIFY(cancel->isVisible());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QVERIFY(ended.wait(20000));
+
+        QVERIFY(window->isVisible());
+        QVERIFY(
+            window->findChild<QLabel*>("status")->text().startsWith(QStringLiteral("已取消解压")));
+        QCOMPARE(FileBytes(QDir(folder_->path()).filePath("a.srt")), QByteArray("old subtitle"));
+        for (const QString& name : FilesIn(folder_->path())) {
+            if (name != "a.srt" && name != "Big.zip")  // only whole files stay
+                QCOMPARE(FileBytes(QDir(folder_->path()).filePath(name)).size(),
+                         qsizetype(lines.size()));
+        }
+    }
+
+    // Closing the window while it extracts cancels the extraction and closes once it has ended;
+    // a window destroyed meanwhile waits for its worker.
+    void closingDuringAnExtractionCancelsIt() {
+        const auto pack =
+            WritePackFile(folder_->path(), "Big.zip",
+                          MakeStoredZip({{"a.srt", std::string(64 << 20, 'a')}}, false));
+        auto window = Open(pack);
+        QSignalSpy ended(window.get(), &PackWindow::extractionEnded);
+        QTest::mouseClick(window->findChild<QPushButton*>("extractButton"), Qt::LeftButton);
+        window->reject();
+        QVERIFY(window->isVisible());  // until the worker has stopped
+        QVERIFY(ended.wait(20000));
+        QVERIFY(!window->isVisible());
+        QCOMPARE(window->result(), int(QDialog::Rejected));
+        QVERIFY(recorder_.messages.isEmpty());
+
+        auto again = Open(pack);
+        QTest::mouseClick(again->findChild<QPushButton*>("extractButton"), Qt::LeftButton);
+        again.reset();
+        for (const QString& name : FilesIn(folder_->path())) {  // whole files only, if any
+            if (name != "Big.zip")
+                QCOMPARE(QFileInfo(QDir(folder_->path()).filePath(name)).size(), qint64(64 << 20));
+        }
+    }
+
+    // Errors reach the user as the library's Chinese message; a damaged pack still lists what
+    // was read before the damage.
+    void aFullDiskEndsInItsMessage() {
+        const auto pack = WritePackFile(
+            folder_->path(), "Movie.zip",
+            demo::MakeZip({{"a.srt", Srt(std::string(3 << 20, 'x'))}}, demo::ZipNames::Utf8));
+        auto window = Open(pack);
+        // A file-size limit stands in for a full disk: writes beyond 1 MB fail with EFBIG.
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit previous{};
+        getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit small = previous;
+        small.rlim_cur = 1 << 20;
+        setrlimit(RLIMIT_FSIZE, &small);
+        Extract(*window);
+        setrlimit(RLIMIT_FSIZE, &previous);
+
+        QCOMPARE(recorder_.messages.size(), 1);
+        QVERIFY2(recorder_.messages[0].startsWith(Message(pack::PackErrorKind::DiskFull)),
+                 qPrintable(recorder_.messages[0]));
+        QCOMPARE(FilesIn(folder_->path()), QStringList{"Movie.zip"});
+        QVERIFY(window->isVisible());
+    }
+
+    void aDamagedPackSaysSoInABoxOfTheWindow() {
+        std::string zip = MakeStoredZip(
+            {{"a.srt", Srt(std::string(5000, 'a'))}, {"b.srt", Srt(std::string(5000, 'b'))}},
+            false);
+        zip.resize(7000);  // inside the second entry's data
+        const auto pack = WritePackFile(folder_->path(), "Cut.zip", zip);
+        QString text;
+        QWidget* owner = nullptr;
+        int boxes = 0;
+        QTimer closer;  // the user reads each box and presses OK
+        connect(&closer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ++boxes;
+                text = box->text();
+                owner = box->parentWidget();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        closer.start(20);
+        PackWindow window(QString::fromStdString(pack.string()));  // the real message box
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), 10000);
+        QCOMPARE(text, Message(pack::PackErrorKind::Damaged));
+        QCOMPARE(owner, &window);
+        QVERIFY(ItemNamed(window.entryList(), "a.srt"));
+        QTest::qWait(300);  // the preview fails the same way, and says nothing more
+        QCOMPARE(boxes, 1);
+    }
+};
+
+QTEST_MAIN(PackWindowFailureTest)
+#include "test_pack_window_failures.moc"

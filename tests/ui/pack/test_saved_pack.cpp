@@ -1,0 +1,116 @@
+// The download dialog's hand-over of what it saved: a pack opens the pack window, a single
+// subtitle does not, and the site's error page saved in a pack's place is refused with the
+// download's own message and removed.
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "pack_window_fixture.h"
+#include "ui/download/download_dialog.h"
+#include "ui/download/download_messages.h"
+#include "ui/download/download_test_support.h"
+#include "ui/pack/pack_entry_list.h"
+#include "ui/pack/pack_window.h"
+
+using namespace varneth;
+using namespace varneth::testing;
+
+class SavedPackTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TrustedServer> site_;
+    std::unique_ptr<QTemporaryDir> folder_;
+    QStringList messages_;
+
+    DownloadDialogHooks Hooks() {
+        DownloadDialogHooks hooks;
+        hooks.askSavePath = [this](const QString& name) {
+            return QDir(folder_->path()).filePath(name);
+        };
+        hooks.showMessage = [this](const QString& text) { messages_ << text; };
+        return hooks;
+    }
+    std::string Address(const std::string& target) const { return site_->Address(target); }
+
+  private slots:
+    void init() {
+        site_ = std::make_unique<TrustedServer>();
+        folder_ = std::make_unique<QTemporaryDir>();
+        messages_.clear();
+    }
+    void cleanup() { site_.reset(); }
+
+    void whatFollowsTheSave_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("opensPackWindow");
+        QTest::addColumn<bool>("refused");
+        const QByteArray zip =
+            QByteArray::fromStdString(demo::MakeZip(UploadFiles(), demo::ZipNames::CodePage936));
+        QTest::newRow("a zip") << "movie.zip" << QByteArray("application/zip") << zip << true
+                               << false;
+        QTest::newRow("a RAR named as nothing")
+            << "download" << QByteArray("application/octet-stream")
+            << QByteArray::fromStdString(MakeRar5({{"a.srt", Srt("x")}})) << true << false;
+        QTest::newRow("a single subtitle")
+            << "movie.srt" << QByteArray("application/x-subrip")
+            << QByteArray::fromStdString(Srt("一行字幕")) << false << false;
+        QTest::newRow("a web page in a pack's place")
+            << "movie.zip" << QByteArray("application/zip")
+            << QByteArray(
+                   "<!DOCTYPE "
+                   "html><html><head><title>登录</title></head><body>请先登录</body></html>")
+            << false << true;
+    }
+    void whatFollowsTheSave() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, opensPackWindow);
+        QFETCH(bool, refused);
+        const std::string target = "/files/" + name.toStdString();
+        site_->server.Route(target,
+                            MakeResponse(200, "OK", {{"Content-Type", contentType.toStdString()}},
+                                         body.toStdString()));
+        QStringList opened;
+        DownloadDialogHooks hooks = Hooks();
+        hooks.openPackWindow = [&](const QString& path) { opened << path; };
+
+        RunDownloadDialog(Text(Address(target)), hooks);
+
+        const QString saved = QDir(folder_->path()).filePath(name);
+        QCOMPARE(opened, opensPackWindow ? QStringList{saved} : QStringList{});
+        DownloadResult webPage;
+        webPage.end = DownloadEnd::WebPage;
+        QCOMPARE(messages_, refused ? QStringList{DownloadFailureMessage(
+                                          webPage, QString::fromStdString(Address(target)))}
+                                    : QStringList{});
+        QCOMPARE(QFileInfo::exists(saved), !refused);
+    }
+
+    // The program's own hand-over: the real pack window opens on the saved pack.
+    void theRealPackWindowOpens() {
+        site_->server.Route("/files/movie.zip",
+                            MakeResponse(200, "OK", {{"Content-Type", "application/zip"}},
+                                         demo::MakeZip(UploadFiles(), demo::ZipNames::Utf8)));
+        QString caption;
+        int rows = -1;
+        WhenModalAppears<PackWindow>([&](PackWindow* window) {
+            QTRY_VERIFY(!window->listing());
+            caption = window->windowTitle();
+            rows = window->entryList()->topLevelItemCount();
+            window->reject();
+        });
+        DownloadDialogHooks hooks = Hooks();
+        hooks.openPackWindow = DefaultDownloadDialogHooks().openPackWindow;
+        RunDownloadDialog(Text(Address("/files/movie.zip")), hooks);
+        QCOMPARE(caption, QStringLiteral("字幕包 - movie.zip"));
+        QCOMPARE(rows, 5);
+        QVERIFY(messages_.isEmpty());
+    }
+};
+
+QTEST_MAIN(SavedPackTest)
+#include "test_saved_pack.moc"
