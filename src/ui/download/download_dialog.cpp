@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -201,13 +200,11 @@ void RunDownloadDialog(const Text& address, const DownloadDialogHooks& hooks,
     if (!result)
         return;
 
-    // What was saved may still be the site's error page in a pack's place: it is refused like
-    // one the server had labelled as a page. A pack goes on to the pack window.
+    // The transfer has already refused the site's error page in a file's place, before it could
+    // replace anything. A pack goes on to the pack window.
     const SavedFileKind saved = result->end == DownloadEnd::Saved && hooks.openPackWindow
                                     ? SniffSavedFile(result->path)
                                     : SavedFileKind::Other;
-    if (saved == SavedFileKind::WebPage && QFile::remove(result->path))
-        result->end = DownloadEnd::WebPage;
     const QString message =
         DownloadFailureMessage(*result, QString::fromStdString(LocalToUtf8(address)));
     if (!message.isEmpty() && hooks.showMessage)

@@ -4,6 +4,10 @@
 #include <deque>
 #include <mutex>
 
+#include <QFileInfo>
+
+#include "pack/pack_listing.h"
+#include "pack/sniff.h"
 #include "platform/file_transfer.h"
 #include "ui/download/staged_download_file.h"
 
@@ -88,6 +92,20 @@ std::optional<DownloadEnd> RefusedHead(long status, const QByteArray& contentTyp
     return std::nullopt;
 }
 
+// The site answers an expired link with its login page under the file's name and a file's type.
+// The body is screened before it replaces anything, so an existing file is never lost to a page;
+// a page saved under a subtitle's name is left alone (subtitles are text too).
+namespace {
+
+constexpr std::size_t kScreenedBytes = 4096;  // as much as the sniffer reads of a file
+
+bool PageInFilesPlace(std::string_view firstBytes, const QString& path) {
+    return pack::SniffBytes(firstBytes).kind == pack::FileKind::WebPage &&
+           !pack::IsSubtitleName(QFileInfo(path).fileName().toStdString());
+}
+
+}  // namespace
+
 // The transfer's sink, on the worker thread: it screens the head, passes it to the GUI thread
 // and moves the body into the staged file.
 class DownloadTransfer::Worker : public platform::TransferSink {
@@ -109,6 +127,8 @@ class DownloadTransfer::Worker : public platform::TransferSink {
     }
 
     bool OnBody(std::string_view piece) override {
+        if (firstBytes_.size() < kScreenedBytes)
+            firstBytes_.append(piece.substr(0, kScreenedBytes - firstBytes_.size()));
         if (!file.placed()) {
             if (const auto path = owner_.TakeChosenPath(); path && !Place(*path))
                 return false;
@@ -148,6 +168,8 @@ class DownloadTransfer::Worker : public platform::TransferSink {
                 path = owner_.WaitForChosenPath();
             if (!path) {
                 result.end = DownloadEnd::Cancelled;
+            } else if (PageInFilesPlace(firstBytes_, *path)) {
+                result.end = DownloadEnd::WebPage;
             } else if ((!file.placed() && !Place(*path)) || !file.Commit()) {
                 result.end = DownloadEnd::DiskFailed;
             } else {
@@ -172,6 +194,7 @@ class DownloadTransfer::Worker : public platform::TransferSink {
     QString statusLine_;
     std::optional<DownloadEnd> refusal_;
     std::optional<QString> placedPath_;
+    std::string firstBytes_;  // what the screening of the finished body reads
     std::chrono::steady_clock::time_point lastPost_{};
     std::int64_t lastReceived_ = -1;
 };

@@ -220,12 +220,15 @@ class DownloadDialogTest : public QObject {
         if (!contentDisposition.isEmpty()) {
             headers.push_back({"Content-Disposition", contentDisposition.toStdString()});
         }
-        site_->server.Route(target.toStdString(), FileResponse("x", headers));
+        // A real cue: text that is no subtitle, saved under a name that is none, counts as the
+        // site's error page and is refused.
+        const char* cue = "1\r\n00:00:01,000 --> 00:00:02,000\r\nx\r\n";
+        site_->server.Route(target.toStdString(), FileResponse(cue, headers));
 
         RunDownloadDialog(Text(site_->Address(target.toStdString())), recorder_.Hooks());
 
         QCOMPARE(recorder_.offeredNames, QStringList{offered});
-        QCOMPARE(FileBytes(QDir(folder_->path()).filePath(offered)), QByteArray("x"));
+        QCOMPARE(FileBytes(QDir(folder_->path()).filePath(offered)), QByteArray(cue));
     }
 
     void offersTheNameOfTheAddressRedirectedTo() {

@@ -1,7 +1,8 @@
 // The download dialog's hand-over of what it saved: a pack opens the pack window, a single
-// subtitle does not, and the site's error page saved in a pack's place is refused with the
-// download's own message and removed.
+// subtitle does not, and the site's error page in a pack's place is refused with the download's
+// own message before it is saved, so it never replaces a file that was there.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,6 +89,33 @@ class SavedPackTest : public QObject {
                                           webPage, QString::fromStdString(Address(target)))}
                                     : QStringList{});
         QCOMPARE(QFileInfo::exists(saved), !refused);
+    }
+
+    // The user saves over last week's pack; the link has expired and the site sends its login
+    // page as a zip. The old pack must survive.
+    void aPageNeverReplacesAnExistingFile() {
+        const QString saved = QDir(folder_->path()).filePath("movie.zip");
+        const QByteArray old = QByteArray::fromStdString(MakeRar5({{"a.srt", Srt("last week")}}));
+        {
+            QFile file(saved);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(old);
+        }
+        site_->server.Route("/files/movie.zip",
+                            MakeResponse(200, "OK", {{"Content-Type", "application/zip"}},
+                                         "<html><body>请先登录</body></html>"));
+        QStringList opened;
+        DownloadDialogHooks hooks = Hooks();
+        hooks.openPackWindow = [&](const QString& path) { opened << path; };
+
+        RunDownloadDialog(Text(Address("/files/movie.zip")), hooks);
+
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(messages_.size(), 1);
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+        QCOMPARE(QDir(folder_->path()).entryList(QDir::Files), QStringList{"movie.zip"});
     }
 
     // The program's own hand-over: the real pack window opens on the saved pack.
