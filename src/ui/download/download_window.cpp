@@ -1,6 +1,5 @@
 #include "ui/download/download_window.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTreeWidget>
@@ -35,15 +34,6 @@ struct LinkPlace {
 constexpr std::array<LinkPlace, DownloadWindow::kLinkCount> kLinkPlaces{
     {{24, 24}, {133, 24}, {24, 59}, {133, 59}, {24, 96}, {133, 96}}};
 constexpr QSize kLinkSize{72, 16};
-
-// A press waits for the download server on the GUI thread; the wait cursor at least says so.
-class BusyCursor {
-  public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 // The window thread waits for the page, painting but taking no input; empty when a window was
 // closed meanwhile, which means the program is ending.
@@ -144,15 +134,19 @@ void DownloadWindow::LoadDownloadLinks() {
 void DownloadWindow::ResolveDownloadLink(HyperlinkLabel* label) {
     // The target is used up before the request and never comes back while the window is open.
     const Text target = label->takeTarget();
-    Text headers =
+    const Text headers =
         Text("Host: ") + state_.addresses.downloadHost + "\r\nReferer: " + state_.DownloadPageUrl;
-    Text returnedHeaders;
-    {
-        BusyCursor busy;
-        // The download server answers with a redirect to the file; it is not followed.
-        FetchText(target, 0, {}, nullptr, nullptr, &headers, &returnedHeaders, true);
-    }
-    const Text location = LocationHeaderValue(returnedHeaders);
+    // The download server answers with a redirect to the file; it is not followed. A slow server
+    // keeps the windows painting, like the window's own load.
+    const std::optional<Text> returnedHeaders = FetchWithoutFreezing([target, headers] {
+        Text sent = headers;
+        Text returned;
+        FetchText(target, 0, {}, nullptr, nullptr, &sent, &returned, true);
+        return returned;
+    });
+    if (!returnedHeaders)
+        return;  // a window was closed while the server was asked
+    const Text location = LocationHeaderValue(*returnedHeaders);
     if (!state_.desktop)
         return;
     if (!location.empty()) {

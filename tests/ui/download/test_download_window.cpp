@@ -1,6 +1,7 @@
 // The download window against the loopback site: which pages it follows, which targets its six
 // labels get, and what a press sends and hands on.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -8,10 +9,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <chrono>
+#include <thread>
 
 #include "download_test_support.h"
 #include "matcher/pattern_matcher.h"
 #include "text/codepage.h"
+#include "ui/common/posted_step.h"
 #include "ui/common/recording_desktop.h"
 #include "ui/common/shared_state.h"
 #include "ui/download/download_window.h"
@@ -299,6 +303,32 @@ class DownloadWindowTest : public QObject {
         ExpectFailureMessages(2);
         QCOMPARE(window.link(1)->state(), HyperlinkLabel::State::Spent);
         QCOMPARE(window.link(6)->state(), HyperlinkLabel::State::Empty);
+    }
+
+    // A slow download server keeps the windows painting under a busy cursor, as the window's own
+    // load does; the press still ends with the address handed on.
+    void aPressWaitsWithoutFreezing() {
+        StageDownloadPage(1, 1);
+        const std::string moved = MakeResponse(302, "Found", {{"Location", "/f.srt"}}, "");
+        site_->server.Route("/dl/1", [moved](const RecordedRequest&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            return moved;
+        });
+        state_->SelectedRow = 1;
+        DownloadWindow window(*state_);
+        bool returned = false;
+        int cursorDuring = -1;
+        varneth::testing::PostStep(&window, [&] {
+            const QCursor* cursor = QApplication::overrideCursor();
+            cursorDuring = returned ? -2 : (cursor ? cursor->shape() : -1);
+        });
+
+        QTest::mousePress(window.link(1), Qt::LeftButton);
+        returned = true;
+
+        QCOMPARE(cursorDuring, static_cast<int>(Qt::WaitCursor));
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QCOMPARE(desktop_.downloads.size(), std::size_t{1});
     }
 
     void aDoubleClickResolvesOnce() {
