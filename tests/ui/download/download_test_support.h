@@ -1,9 +1,6 @@
 #pragma once
 // Small helpers shared by the download tests: a loopback site trusted by the transport, and a
 // wait for the modal window a real dialog opens.
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -14,6 +11,7 @@
 #include <QWidget>
 
 #include "platform/transport_settings.h"
+#include "support/closed_port.h"
 #include "support/loopback_server.h"
 
 namespace varneth::testing {
@@ -38,19 +36,6 @@ class TrustedServer {
 
     LoopbackServer server;
 };
-
-// A port on loopback where nothing listens: bound by the system, then closed again.
-inline int ClosedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 // Runs `then` once `condition` holds, polling every 10 ms. After `timeoutMs` it runs `then`
 // anyway, so that the checks that follow fail instead of the test waiting for ever.

@@ -1,38 +1,23 @@
 // Broken servers, broken connections and requests that cannot begin.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <future>
 #include <thread>
 
 #include "engine_fixture.h"
+#include "support/closed_port.h"
 #include "web/web_request.h"
 
 namespace varneth {
 namespace {
 
+using testing::ClosedPort;
 using testing::Fault;
 using testing::MakeResponse;
 using Clock = std::chrono::steady_clock;
 
 const Text kNothingReceived(std::string(5000, ' '));
-
-// A port on loopback where nothing listens.
-int ClosedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 // Every in/out argument of one call, so that a test can see what the call changed.
 struct Arguments {
