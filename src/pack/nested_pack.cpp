@@ -82,22 +82,8 @@ PackError CancelledError() {
 }
 
 bool HasPackExtension(std::string_view name) {
-    const std::string_view last = LastPart(name);
-    const auto dot = last.rfind('.');
-    if (dot == std::string_view::npos) {
-        return false;
-    }
-    std::string ext(last.substr(dot + 1));
-    for (char& c : ext) {
-        c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-    }
-    for (std::string_view known : {"zip", "7z", "rar", "tar", "gz", "tgz", "bz2", "tbz", "tbz2",
-                                   "xz", "txz", "cbz", "cbr"}) {
-        if (ext == known) {
-            return true;
-        }
-    }
-    return false;
+    return HasExtensionAmong(name, {"zip", "7z", "rar", "tar", "gz", "tgz", "bz2", "tbz", "tbz2",
+                                    "xz", "txz", "cbz", "cbr"});
 }
 
 PackError ReadHead(PackReader& reader, std::size_t size, std::string& head,
@@ -167,6 +153,24 @@ PackError SpoolRest(PackReader& reader, std::string_view head, TempPackFile& fil
             return {PackErrorKind::DiskFull, "cannot write a temporary file for a nested pack"};
         }
     }
+}
+
+bool HasExtensionAmong(std::string_view path, std::initializer_list<std::string_view> extensions) {
+    const std::string_view last = LastPart(path);
+    const auto dot = last.rfind('.');
+    if (dot == std::string_view::npos) {
+        return false;
+    }
+    std::string ext(last.substr(dot + 1));
+    for (char& c : ext) {
+        c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    }
+    for (std::string_view known : extensions) {
+        if (ext == known) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string_view LastPart(std::string_view path) {

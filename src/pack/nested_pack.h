@@ -5,6 +5,7 @@
 // zip need to) while memory stays flat.
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -71,5 +72,9 @@ PackError SpoolRest(PackReader& reader, std::string_view head, TempPackFile& fil
 
 // The last part of an entry path, for naming a single-entry pack after its nested pack.
 std::string_view LastPart(std::string_view path);
+
+// Whether the last part of `path` ends in one of `extensions` (lower case, without the dot), in
+// any case.
+bool HasExtensionAmong(std::string_view path, std::initializer_list<std::string_view> extensions);
 
 }  // namespace varneth::pack

@@ -147,21 +147,7 @@ PackListing ListPack(const std::filesystem::path& pack, const ListOptions& optio
 }
 
 bool IsSubtitleName(std::string_view name) {
-    const std::string_view last = LastPart(name);
-    const auto dot = last.rfind('.');
-    if (dot == std::string_view::npos) {
-        return false;
-    }
-    std::string ext(last.substr(dot + 1));
-    for (char& c : ext) {
-        c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-    }
-    for (std::string_view known : {"srt", "ass", "ssa", "vtt", "sub", "idx", "smi", "sup"}) {
-        if (ext == known) {
-            return true;
-        }
-    }
-    return false;
+    return HasExtensionAmong(name, {"srt", "ass", "ssa", "vtt", "sub", "idx", "smi", "sup"});
 }
 
 EntryBytes ReadEntry(const std::filesystem::path& pack, std::string_view entryPath,
