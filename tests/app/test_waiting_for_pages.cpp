@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "ui/browser/listing_fixture.h"
+#include "ui/common/paint_counter.h"
 #include "ui/common/posted_step.h"
 #include "ui/download/download_test_support.h"
 #include "ui/download/download_window.h"
@@ -24,19 +25,6 @@ using namespace varneth::testing;
 namespace {
 
 enum class Action { SourceSearch, DoubanPage, DownloadWindow };
-
-// Counts the paint events a widget receives from the event loop.
-class PaintCounter : public QObject {
-  public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-};
 
 QTreeWidget* ListOf(QWidget& window) {
     return window.findChild<QTreeWidget*>(QString::fromUtf8("超级列表框1"));

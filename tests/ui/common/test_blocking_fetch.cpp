@@ -19,6 +19,7 @@
 #include "support/loopback_server.h"
 #include "text/codepage.h"
 #include "ui/common/blocking_fetch.h"
+#include "ui/common/paint_counter.h"
 #include "ui/common/posted_step.h"
 #include "web/fetch_text.h"
 #if VARNETH_HAVE_XCB
@@ -34,24 +35,12 @@ using varneth::Text;
 using varneth::testing::Fault;
 using varneth::testing::LoopbackServer;
 using varneth::testing::MakeResponse;
+using varneth::testing::PaintCounter;
 using varneth::testing::PostStep;
 using varneth::testing::PostStepWhen;
 using varneth::testing::RecordedRequest;
 
 namespace {
-
-// Counts the paint events a widget receives from the event loop.
-class PaintCounter : public QObject {
-  public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-};
 
 struct Window {
     QWidget window;
