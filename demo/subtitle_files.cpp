@@ -148,9 +148,37 @@ std::vector<PackFile> LanguageFiles(const Subtitle& subtitle, int link) {
     };
 }
 
+// A TV upload of a whole season: twelve episodes, each in simplified Chinese and in English,
+// named the way many groups name them, in code page 936 without the zip's UTF-8 flag.
+SubtitleFile SeasonPack(const Subtitle& subtitle) {
+    char season[8];
+    std::snprintf(season, sizeof season, "S%02d", subtitle.season);
+    std::vector<PackFile> files;
+    for (int episode = 1; episode <= kSeasonEpisodes; ++episode) {
+        char code[16];
+        std::snprintf(code, sizeof code, "%sE%02d", season, episode);
+        Subtitle one = subtitle;
+        one.episode = episode;
+        one.id = subtitle.id + episode;  // other lines in every episode
+        const std::string base = subtitle.chineseName + "." + code;
+        files.push_back({base + ".简体.srt", Encode(Srt(one, 1, Language::Chinese), "GB18030")});
+        files.push_back({base + ".英文.srt", Srt(one, 1, Language::English)});
+    }
+    std::string name = subtitle.releaseName;
+    if (const auto at = name.find(season); at != std::string::npos)
+        name = name.substr(0, at) + season + ".Complete";
+    return {name + ".zip", "application/zip", MakeZip(files, ZipNames::CodePage936)};
+}
+
 }  // namespace
 
+bool IsSeasonPackLink(const Subtitle& subtitle, int link) {
+    return subtitle.series && link == 1 && subtitle.id % 3 == 0;
+}
+
 SubtitleFile MakeSubtitleFile(const Subtitle& subtitle, int link) {
+    if (IsSeasonPackLink(subtitle, link))
+        return SeasonPack(subtitle);
     const std::string base = subtitle.releaseName;
     switch ((subtitle.id + link) % 7) {
         case 0:

@@ -1,7 +1,8 @@
 #pragma once
 // The files behind the demo's download links: small real subtitles in SRT and ASS (one of them
 // UTF-16), and packs holding one file per language: a zip with code-page-936 names, a 7z, a RAR
-// with the zip inside, and a zip whose traditional subtitle is locked with a passphrase.
+// with the zip inside, and a zip whose traditional subtitle is locked with a passphrase; and for
+// some TV rows, a season pack of twelve episodes in two languages.
 #include <string>
 
 #include "demo_catalogue.h"
@@ -13,6 +14,11 @@ struct SubtitleFile {
     std::string contentType;
     std::string bytes;
 };
+
+inline constexpr int kSeasonEpisodes = 12;
+
+// Whether link `link` (1-based) of a TV subtitle leads to a pack of the whole season.
+bool IsSeasonPackLink(const Subtitle& subtitle, int link);
 
 // Download link `link` (1-based) of a subtitle.
 SubtitleFile MakeSubtitleFile(const Subtitle& subtitle, int link);

@@ -237,6 +237,33 @@ class DemoSiteTest : public QObject {
         QVERIFY(found);
     }
 
+    // The season flow needs a pack of a whole season: every episode in two languages, with
+    // code-page-936 names, behind some TV rows.
+    void someTvUploadsAreAWholeSeason() {
+        for (const demo::Subtitle& s : site_->catalogue().all()) {
+            for (int n = 1; n <= s.linkCount; ++n) {
+                if (!demo::IsSeasonPackLink(s, n))
+                    continue;
+                const demo::SubtitleFile file = demo::MakeSubtitleFile(s, n);
+                QVERIFY2(file.name.ends_with(".Complete.zip"), file.name.c_str());
+                QTemporaryDir folder;
+                const std::string path = folder.filePath("season.zip").toStdString();
+                QVERIFY(testing::WriteFile(path, file.bytes));
+                const pack::PackListing listing = pack::ListPack(path);
+                QVERIFY2(listing.error.ok(), listing.error.detail.c_str());
+                QCOMPARE(static_cast<int>(listing.namesEncoding),
+                         static_cast<int>(pack::NamesEncoding::Gb18030));
+                QCOMPARE(static_cast<int>(listing.entries.size()), 2 * demo::kSeasonEpisodes);
+                QVERIFY2(listing.entries.front().path ==
+                             s.chineseName + ".S" + (s.season < 10 ? "0" : "") +
+                                 std::to_string(s.season) + "E01.简体.srt",
+                         listing.entries.front().path.c_str());
+                return;
+            }
+        }
+        QFAIL("no TV row leads to a season pack");
+    }
+
     void searchAndFilmPagesAnswer_data() {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("shows");
