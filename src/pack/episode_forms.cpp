@@ -117,12 +117,19 @@ std::optional<Number> HanOrdinalNumberAt(std::string_view s, std::size_t i) {
     return Number{*value, j};
 }
 
+constexpr std::array<std::string_view, 4> kEpisodeUnits{"集", "话", "話", "回"};
+constexpr std::array<std::string_view, 2> kRangeWords{"至", "到"};
+constexpr std::array<std::string_view, 5> kSpecialHanWords{"特别篇", "特別篇", "番外", "总集篇",
+                                                           "總集篇"};
+constexpr std::array<std::string_view, 8> kSpecialWords{"sp",      "sps",      "ova",  "oad",
+                                                        "special", "specials", "ncop", "nced"};
+
 enum class HanUnit { None, Episode, Season };
 
 HanUnit HanUnitAt(std::string_view s, std::size_t& i) {
     while (At(s, i) == ' ')
         ++i;
-    for (const std::string_view unit : {"集", "话", "話", "回"}) {
+    for (const std::string_view unit : kEpisodeUnits) {
         if (HasAt(s, i, unit)) {
             i += unit.size();
             return HanUnit::Episode;
@@ -150,7 +157,7 @@ HanForms ReadHanForms(std::string_view s) {
         Found found = ReadTail(s, *number, false);
         std::size_t j = found.end;
         if (!found.half && !found.last) {
-            for (const std::string_view to : {"至", "到"}) {
+            for (const std::string_view to : kRangeWords) {
                 if (HasAt(s, j, to)) {
                     if (const auto last = HanOrdinalNumberAt(s, j + to.size())) {
                         found.last = last->value;
@@ -257,14 +264,15 @@ std::optional<int> SeasonAlone(std::string_view s) {
 }
 
 bool SpecialWordIn(std::string_view s) {
-    for (const std::string_view word : {"特别篇", "特別篇", "番外", "总集篇", "總集篇"})
+    for (const std::string_view word : kSpecialHanWords)
         if (s.find(word) != s.npos)
             return true;
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (i > 0 && IsAlpha(s[i - 1]))
             continue;
-        for (const std::string_view word :
-             {"sp", "sps", "ova", "oad", "special", "specials", "ncop", "nced"}) {
+        if (!IsAlpha(s[i]))
+            continue;
+        for (const std::string_view word : kSpecialWords) {
             if (HasAt(s, i, word) && !IsAlpha(At(s, i + word.size())))
                 return true;
         }

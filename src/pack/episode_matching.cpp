@@ -45,26 +45,31 @@ struct Subtitles {
 // are read together; a folder fills in the season ("Show.S02/01.srt") and marks specials.
 Subtitles ReadSubtitles(const std::vector<SubtitleToPair>& subtitles) {
     Subtitles out;
-    std::vector<std::vector<std::string>> folders;
     std::vector<std::string> fileNames;
     for (const SubtitleToPair& subtitle : subtitles) {
-        const std::filesystem::path safe = SafeRelativePath(subtitle.path, true);
-        out.namingPaths.push_back(Utf8(safe.generic_u8string()));
-        std::vector<std::string> parts;
-        for (const std::filesystem::path& part : safe)
-            parts.push_back(Utf8(part.u8string()));
-        fileNames.push_back(parts.back());
-        parts.pop_back();
-        folders.push_back(std::move(parts));
+        std::string safe = Utf8(SafeRelativePath(subtitle.path, true).generic_u8string());
+        const std::size_t slash = safe.rfind('/');
+        fileNames.push_back(slash == std::string::npos ? safe : safe.substr(slash + 1));
+        out.namingPaths.push_back(std::move(safe));
     }
     out.read = ReadEpisodeNames(fileNames);
+    // A pack holds few folders and many files in each: each folder is read once.
+    std::map<std::string_view, EpisodeName> folders;
     for (std::size_t i = 0; i < subtitles.size(); ++i) {
         EpisodeName& read = out.read[i];
-        for (auto folder = folders[i].rbegin(); folder != folders[i].rend(); ++folder) {
-            const EpisodeName folderRead = ReadEpisodeName(*folder);
+        const std::string_view path = out.namingPaths[i];
+        for (std::size_t end = path.rfind('/'); end != std::string_view::npos && end > 0;) {
+            const std::size_t start = path.rfind('/', end - 1);
+            const std::string_view folder =
+                path.substr(start == std::string_view::npos ? 0 : start + 1,
+                            end - (start == std::string_view::npos ? 0 : start + 1));
+            auto found = folders.find(folder);
+            if (found == folders.end())
+                found = folders.emplace(folder, ReadEpisodeName(folder)).first;
             if (!read.season)
-                read.season = folderRead.season;
-            read.special = read.special || folderRead.special || read.season == 0;
+                read.season = found->second.season;
+            read.special = read.special || found->second.special || read.season == 0;
+            end = start;
         }
     }
     return out;
@@ -97,7 +102,7 @@ EpisodeMatch PairEpisodes(const std::vector<SubtitleToPair>& subtitles,
 
     EpisodeMatch match;
     std::map<std::size_t, VideoNamer> namers;
-    std::vector<std::pair<std::size_t, EpisodePair>> pairs;
+    std::vector<std::vector<EpisodePair>> pairsPerVideo(videos.size());
     for (std::size_t i = 0; i < subtitles.size(); ++i) {
         const EpisodeName& read = subs.read[i];
         const auto unpaired = [&](UnpairedReason reason) {
@@ -143,15 +148,16 @@ EpisodeMatch PairEpisodes(const std::vector<SubtitleToPair>& subtitles,
                          *read.episode,
                          subtitles[i].tag};
         pair.targetName = DisplayName(pair.target.filename());
-        pairs.emplace_back(v, std::move(pair));
+        pairsPerVideo[v].push_back(std::move(pair));
     }
 
-    std::stable_sort(pairs.begin(), pairs.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // By video, each in the subtitles' order.
     std::vector<bool> paired(videos.size(), false);
-    for (auto& [v, pair] : pairs) {
-        paired[v] = true;
-        match.pairs.push_back(std::move(pair));
+    for (std::size_t v = 0; v < videos.size(); ++v) {
+        for (EpisodePair& pair : pairsPerVideo[v]) {
+            paired[v] = true;
+            match.pairs.push_back(std::move(pair));
+        }
     }
     for (std::size_t v = 0; v < videos.size(); ++v)
         if (!paired[v])

@@ -30,23 +30,21 @@ std::string LastPart(std::string_view name) {
     return std::string(slash == std::string_view::npos ? name : name.substr(slash + 1));
 }
 
+// In place: a full-width digit (U+FF10 to U+FF19, EF BC 90 to EF BC 99) shrinks to one byte.
 void LowerAndNarrowDigits(std::string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        // Full-width digits (U+FF10 to U+FF19) are EF BC 90 to EF BC 99.
-        if (HasAt(s, i, "\xEF\xBC") && i + 2 < s.size() &&
-            static_cast<unsigned char>(s[i + 2]) >= 0x90 &&
-            static_cast<unsigned char>(s[i + 2]) <= 0x99) {
-            out.push_back(static_cast<char>('0' + (static_cast<unsigned char>(s[i + 2]) - 0x90)));
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < s.size(); ++i, ++out) {
+        const char c = s[i];
+        if (c == '\xEF' && At(s, i + 1) == '\xBC' &&
+            static_cast<unsigned char>(At(s, i + 2)) >= 0x90 &&
+            static_cast<unsigned char>(At(s, i + 2)) <= 0x99) {
+            s[out] = static_cast<char>('0' + (static_cast<unsigned char>(s[i + 2]) - 0x90));
             i += 2;
-        } else if (s[i] >= 'A' && s[i] <= 'Z') {
-            out.push_back(static_cast<char>(s[i] - 'A' + 'a'));
         } else {
-            out.push_back(s[i]);
+            s[out] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
         }
     }
-    s = std::move(out);
+    s.resize(out);
 }
 
 void DropExtension(std::string& s) {
@@ -80,7 +78,7 @@ bool HanUnitAt(std::string_view s, std::size_t i) {
 // The length of the noise that starts at `i`, or 0. Every kind needs free space on both sides, so
 // that "E1080" or "S2021E01" keep their numbers.
 std::size_t NoiseAt(std::string_view s, std::size_t i) {
-    if (!FreeBefore(s, i))
+    if (!FreeBefore(s, i) || !(IsAlnum(s[i]) || s[i] == '[' || s[i] == '('))
         return 0;
     const auto freeAfter = [&](std::size_t end) { return !IsAlnum(At(s, end)); };
 
@@ -142,22 +140,25 @@ std::string CleanEpisodeName(std::string_view utf8Name) {
     DropExtension(s);
     DropCopySuffix(s);
 
+    // The kept runs are copied whole; the rules look back at the name as it was.
     std::string out;
     out.reserve(s.size());
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < s.size();) {
-        if (const std::size_t noise = NoiseAt(s, i)) {
-            i += noise;
-            continue;
-        }
+        std::size_t skip = NoiseAt(s, i);
         // A version after an episode's digits: "05v2" is episode 5.
-        if (s[i] == 'v' && i > 0 && IsDigit(s[i - 1]) && IsDigit(At(s, i + 1)) &&
-            !IsAlnum(At(s, i + 2))) {
-            i += 2;
+        if (skip == 0 && s[i] == 'v' && i > 0 && IsDigit(s[i - 1]) && IsDigit(At(s, i + 1)) &&
+            !IsAlnum(At(s, i + 2)))
+            skip = 2;
+        if (skip == 0) {
+            ++i;
             continue;
         }
-        out.push_back(s[i]);
-        ++i;
+        out.append(s, kept, i - kept);
+        i += skip;
+        kept = i;
     }
+    out.append(s, kept);
     return out;
 }
 

@@ -29,8 +29,9 @@ inline bool FreeBefore(std::string_view s, std::size_t i) {
     return i == 0 || !IsAlnum(s[i - 1]);
 }
 
+// `word` is never empty; its first byte is checked before the rest, as most places differ there.
 inline bool HasAt(std::string_view s, std::size_t i, std::string_view word) {
-    return i <= s.size() && s.substr(i, word.size()) == word;
+    return i < s.size() && s[i] == word.front() && s.substr(i, word.size()) == word;
 }
 
 struct Number {
