@@ -12,7 +12,4 @@ namespace varneth::pack {
 
 EpisodeName ReadCleanedEpisodeName(std::string_view cleaned);
 
-// 一 to 九百九十九, also with 〇/零 and 两; nullopt for anything else.
-std::optional<int> ParseHanNumeral(std::string_view text);
-
 }  // namespace varneth::pack

@@ -1,5 +1,6 @@
 #pragma once
-// The few byte tests that reading episodes from names is built on. Names are scanned by hand over
+// The few byte tests that reading episodes from names is built on, and what may follow a number
+// (a half, a range). Names are scanned by hand over
 // UTF-8 rather than with the project's matcher, which works on UTF-16 and code-page text: every
 // form here is a short ASCII shape or a fixed Han word, and a byte of a multi-byte character is
 // never an ASCII letter or digit, so a Han character simply counts as a separator.
@@ -52,6 +53,52 @@ inline std::optional<Number> DigitsAt(std::string_view s, std::size_t i, int max
     if (j == i)
         return std::nullopt;
     return Number{value, j};
+}
+
+// An episode number as written, with what may follow it.
+struct Found {
+    int first = 0;
+    std::optional<int> last;  // a range: "E01-E02", "[01-02]", "第1-2集"
+    bool half = false;        // "11.5": a recap between two episodes
+    std::optional<int> season;
+    std::size_t end = 0;
+
+    bool operator==(const Found& other) const {
+        return first == other.first && last == other.last && half == other.half;
+    }
+};
+
+// After the digits at `end`: ".5" makes a half episode; "-02", "~02", "-E02" or "E02" (with
+// `marks`) a range.
+inline Found ReadTail(std::string_view s, Number number, bool marks) {
+    Found found{number.value, std::nullopt, false, std::nullopt, number.end};
+    std::size_t j = number.end;
+    if (At(s, j) == '.' && At(s, j + 1) == '5' && !IsDigit(At(s, j + 2)) &&
+        !(At(s, j + 2) == '.' && IsDigit(At(s, j + 3)))) {
+        found.half = true;
+        found.end = j + 2;
+        return found;
+    }
+    bool joined = false;
+    if (At(s, j) == '-' || At(s, j) == '~') {
+        ++j;
+        joined = true;
+    }
+    if (marks && At(s, j) == 'e') {
+        j += At(s, j + 1) == 'p' ? 2 : 1;
+        joined = true;
+    }
+    if (joined) {
+        if (const auto last = DigitsAt(s, j)) {
+            found.last = last->value;
+            found.end = last->end;
+        }
+    }
+    return found;
+}
+
+inline bool IsAnyOf(char c, std::string_view set) {
+    return c != '\0' && set.find(c) != set.npos;
 }
 
 }  // namespace varneth::pack::episode_scan
