@@ -1,0 +1,124 @@
+#include "pack/folder_videos.h"
+
+#include <algorithm>
+#include <array>
+#include <system_error>
+#include <type_traits>
+
+#include "pack/utf8_validity.h"
+
+namespace varneth::pack {
+namespace {
+
+constexpr std::array<std::string_view, 11> kVideoExtensions{
+    "mkv", "mp4", "avi", "ts", "m2ts", "wmv", "mov", "webm", "flv", "rmvb", "m4v"};
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view lower) {
+    return a.size() == lower.size() &&
+           std::equal(a.begin(), a.end(), lower.begin(), [](char x, char y) {
+               return (x >= 'A' && x <= 'Z' ? static_cast<char>(x - 'A' + 'a') : x) == y;
+           });
+}
+
+}  // namespace
+
+bool IsVideoName(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return false;
+    const std::string_view extension = name.substr(dot + 1);
+    return std::any_of(
+        kVideoExtensions.begin(), kVideoExtensions.end(),
+        [&](std::string_view known) { return EqualsIgnoringAsciiCase(extension, known); });
+}
+
+std::string DisplayName(const std::filesystem::path& path) {
+    std::string bytes;
+    if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
+        bytes = path.native();  // any bytes a POSIX file system holds
+    } else {
+        const std::u8string text = path.u8string();
+        bytes.assign(text.begin(), text.end());
+    }
+    bool exact = true;
+    return IsValidUtf8(bytes) ? bytes : RepairUtf8(bytes, exact);
+}
+
+FolderVideos ListFolderVideos(const std::filesystem::path& folder, std::size_t maxVideos) {
+    namespace fs = std::filesystem;
+    FolderVideos result;
+    std::error_code error;
+    const fs::file_status status = fs::status(folder, error);
+    if (status.type() == fs::file_type::not_found) {
+        result.error = FolderError::Missing;
+        return result;
+    }
+    if (error) {
+        result.error = FolderError::Unreadable;
+        return result;
+    }
+    if (!fs::is_directory(status)) {
+        result.error = FolderError::NotAFolder;
+        return result;
+    }
+
+    fs::directory_iterator it(folder, error);
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+        const fs::path& path = it->path();
+        std::error_code typeError;
+        // A link to a video counts: the subtitle goes beside the link, where the player looks.
+        if (!it->is_regular_file(typeError) || typeError)
+            continue;
+        std::string name = DisplayName(path.filename());
+        if (!IsVideoName(name))
+            continue;
+        if (result.videos.size() == maxVideos) {
+            result.error = FolderError::TooManyVideos;
+            break;
+        }
+        result.videos.push_back({path, std::move(name)});
+    }
+    if (error && result.error == FolderError::None)
+        result.error = fs::exists(folder, error) ? FolderError::Unreadable : FolderError::Missing;
+    if (result.error != FolderError::None) {
+        result.videos.clear();
+        return result;
+    }
+    std::sort(result.videos.begin(), result.videos.end(),
+              [](const FolderVideo& a, const FolderVideo& b) { return a.path < b.path; });
+    return result;
+}
+
+std::string_view FolderErrorMessage(FolderError error) {
+    switch (error) {
+        case FolderError::None:
+            return "";
+        case FolderError::Missing:
+            return "文件夹不存在或已被移走";
+        case FolderError::NotAFolder:
+            return "所选的不是文件夹";
+        case FolderError::Unreadable:
+            return "无法读取文件夹";
+        case FolderError::TooManyVideos:
+            return "文件夹里的视频太多";
+    }
+    return "";
+}
+
+std::string_view FolderErrorKey(FolderError error) {
+    switch (error) {
+        case FolderError::None:
+            return "";
+        case FolderError::Missing:
+            return "folderMissing";
+        case FolderError::NotAFolder:
+            return "notAFolder";
+        case FolderError::Unreadable:
+            return "folderUnreadable";
+        case FolderError::TooManyVideos:
+            return "tooManyVideos";
+    }
+    return "";
+}
+
+}  // namespace varneth::pack
