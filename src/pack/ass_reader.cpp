@@ -110,6 +110,9 @@ SubtitleDocument ReadAss(std::string_view utf8) {
     bool sawEvents = false, sawFormat = false, badFormat = false;
     std::size_t unreadable = 0;
 
+    // A file that lost its [Events] header still has its events: read them wherever they are.
+    const bool hasEventsSection = utf8.find("[Events]") != std::string_view::npos ||
+                                  utf8.find("[events]") != std::string_view::npos;
     for (std::size_t pos = 0; pos < utf8.size();) {
         const std::size_t eol = LineEndAt(utf8, pos);
         const std::string_view line = utf8.substr(pos, eol - pos);
@@ -131,8 +134,7 @@ SubtitleDocument ReadAss(std::string_view utf8) {
                 styles.Add(trimmed.substr(6));
             continue;
         }
-        // Events are read in [Events], or anywhere in a file that lost that header.
-        if (section == Section::Other)
+        if (section == Section::Other && hasEventsSection)
             continue;
         if (StartsWithNoCase(trimmed, "Format:") && section == Section::Events) {
             const std::vector<std::string_view> names = FieldNames(trimmed.substr(7));

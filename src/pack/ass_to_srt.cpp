@@ -51,9 +51,12 @@ class SrtBuilder {
             spaces_.push_back(c);
             return;
         }
-        SyncTags();
-        line_.append(spaces_).push_back(c);
+        // Spaces go outside the tags: after those that close, before those that open.
+        CloseTags();
+        line_.append(spaces_);
         spaces_.clear();
+        OpenTags();
+        line_.push_back(c);
     }
 
     void HardSpace() {
@@ -88,23 +91,26 @@ class SrtBuilder {
     }
 
     // Tags open and close just before text, so an empty line or a drawing leaves none behind.
-    void SyncTags() {
-        const auto isOpen = [&](char tag) { return open_[0] == tag || open_[1] == tag; };
-        const bool closeItalic = isOpen('i') && !wantItalic_;
-        const bool closeBold = isOpen('b') && !wantBold_;
-        if (closeItalic || closeBold) {
-            // Closing the outer tag closes the inner one too; it reopens below if still wanted.
-            const std::size_t from =
-                (open_[0] == 'i' && closeItalic) || (open_[0] == 'b' && closeBold) ? 0 : 1;
-            for (std::size_t i = open_.size(); i-- > from;) {
-                if (open_[i] != 0)
-                    line_.append(open_[i] == 'i' ? "</i>" : "</b>");
-                open_[i] = 0;
-            }
+    [[nodiscard]] bool IsOpen(char tag) const { return open_[0] == tag || open_[1] == tag; }
+
+    void CloseTags() {
+        const bool closeItalic = IsOpen('i') && !wantItalic_;
+        const bool closeBold = IsOpen('b') && !wantBold_;
+        if (!closeItalic && !closeBold)
+            return;
+        // Closing the outer tag closes the inner one too; it reopens if still wanted.
+        const bool outer = (open_[0] == 'i' && closeItalic) || (open_[0] == 'b' && closeBold);
+        for (std::size_t i = open_.size(); i-- > (outer ? 0 : 1);) {
+            if (open_[i] != 0)
+                line_.append(open_[i] == 'i' ? "</i>" : "</b>");
+            open_[i] = 0;
         }
-        if (wantItalic_ && !isOpen('i'))
+    }
+
+    void OpenTags() {
+        if (wantItalic_ && !IsOpen('i'))
             Open('i');
-        if (wantBold_ && !isOpen('b'))
+        if (wantBold_ && !IsOpen('b'))
             Open('b');
     }
 

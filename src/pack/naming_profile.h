@@ -4,20 +4,20 @@
 // cht.eng, eng); "iso" ends the name with an ISO 639-1 code, which the media servers and
 // players that read codes take for the subtitle's language.
 //
-// From the players' own documentation and trackers:
-// - Plex reads an ISO 639-1 or ISO 639-2/B code just before the extension ("Movie.zh.srt"); it
-//   has no code for the script, and Chinese users name traditional subtitles ".zh" as well.
-// - Jellyfin reads a language code or name in the name and, when there are several, takes the
-//   last one; "chs" and "cht" are no languages to it and "zh-CN" was not read either.
-// - Emby reads ISO codes, and since 4.4 also "chs"/"cht" and "zh-cn"/"zh-tw" for the script.
-// - Kodi reads the part before the extension as a language name or ISO 639 code.
-// - mpv takes the part before the extension as the track's language and matches it against the
-//   user's --slang list, whatever its spelling ("zh", "chi", "chs").
-// - PotPlayer shows the name's tag and sorts Chinese subtitles by "chs"/"cht" ("简体"/"繁体").
-// So "iso" writes "zh" and "en", last; the script and the second language go before the code, so
-// simplified and traditional stay apart on disk and the players still read Chinese:
-// "chs.zh", "cht.zh", "chs.eng.zh", "cht.eng.zh", "en". Plex, Jellyfin, Kodi and Emby read
-// "iso"; PotPlayer and mpv with a Chinese --slang read "chs"; Emby reads both.
+// What each reads, from its documentation and its own tracker:
+// - Plex: an ISO 639-1 or ISO 639-2/B code just before the extension ("Movie.en.srt",
+//   "Movie.en.forced.srt"); no code for the script: its Chinese users name traditional ".zh" too.
+// - Jellyfin (docs, "External files"): a language code or name in the name; with several, the
+//   last one wins. Its tracker: "chs", "cht", "zh-cn" were not read as languages (#6302, #9285).
+// - Emby: ISO codes; "chs" and "zh-cn" tell simplified from traditional since 4.4 (#3588).
+// - Kodi (wiki, "Subtitles"): the part before the extension, a language name or ISO 639 code.
+// - mpv: the part before the extension becomes the track's language, matched against the user's
+//   --slang list as written, so "zh" and "chs" both work when listed.
+// - PotPlayer: no documentation found on this; it shows the file's name, so "chs"/"cht" read best.
+// So "iso" ends the name with "zh" or "en", the code all four media servers read, and puts the
+// script (and a second language) before it, which they pass over: simplified and traditional stay
+// apart on disk and the servers still see Chinese: "chs.zh", "cht.zh", "chs.eng.zh",
+// "cht.eng.zh", "en". Plex, Jellyfin, Kodi and Emby read "iso"; PotPlayer and mpv read either.
 #include <string_view>
 
 #include "pack/video_naming.h"
