@@ -234,8 +234,8 @@ TEST(SubtitleConversion, BadInputEndsAsItCameOrAsFarAsItGoes) {
     }
 }
 
-TEST(SubtitleConversion, HugeInputStaysLinear) {
-    // A 100 MB line of open braces and a million events: each must finish, bounded.
+TEST(SubtitleConversion, AHundredMegabyteLineStaysLinear) {
+    // Open braces that never close: each must not search the rest of the line again.
     std::string line = "[Events]\nDialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,";
     line.append(100u << 20, '{');
     line += "\n";
@@ -243,7 +243,10 @@ TEST(SubtitleConversion, HugeInputStaysLinear) {
         ConvertSubtitle(line, {SubtitleTarget::Srt, LineChoice::Chinese, 0, {}});
     EXPECT_TRUE(braces.changed);
     EXPECT_GT(braces.text.size(), 100u << 20);
+}
 
+TEST(SubtitleConversion, AMillionEventsBecomeWhatTheyShow) {
+    // A million layered copies of one event: one cue, and no quadratic search for copies.
     std::string many = "[Events]\n";
     for (int i = 0; i < 1'000'000; ++i)
         many += "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\b1}同一行\\NSame line\n";
