@@ -40,9 +40,8 @@ std::string_view SubtitleFormatName(SubtitleFormat format) {
 SubtitleFormat DetectSubtitleFormat(std::string_view utf8) {
     if (utf8.substr(0, 3) == "\xEF\xBB\xBF")
         utf8.remove_prefix(3);
-    // MPEG program stream (VobSub .sub) and Blu-ray's "PG" segments are pictures, not text.
-    if (utf8.substr(0, 4) == std::string_view("\x00\x00\x01\xBA", 4) || utf8.substr(0, 2) == "PG")
-        return SubtitleFormat::Bitmap;
+    // VobSub's MPEG stream and Blu-ray's PGS segments are pictures: their headers and timestamps
+    // hold zero bytes, which no text subtitle has.
     const std::string_view head = utf8.substr(0, 64 * 1024);
     if (head.find('\0') != std::string_view::npos)
         return SubtitleFormat::Bitmap;

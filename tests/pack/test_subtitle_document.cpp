@@ -150,6 +150,18 @@ TEST(AssWriting, WhatWasNotChangedStaysByteForByte) {
               std::string::npos);
 }
 
+TEST(VttWriting, HeaderBlocksAndIdentifiersStay) {
+    const std::string text =
+        "WEBVTT\n\nSTYLE\n::cue { color: red }\n\nfirst\n00:01.000 --> 00:02.000 line:0\n"
+        "A\n\n00:03.000 --> 00:04.000\n中文\nEnglish line\n";
+    const ConvertedSubtitle converted =
+        ConvertSubtitle(text, {SubtitleTarget::Keep, LineChoice::Chinese, 500, {}});
+    EXPECT_EQ(converted.text,
+              "WEBVTT\n\nSTYLE\n::cue { color: red }\n\nfirst\n00:00:01.500 --> 00:00:02.500 "
+              "line:0\nA\n\n00:00:03.500 --> 00:00:04.500\n中文\n");
+    EXPECT_EQ(converted.format, SubtitleFormat::WebVtt);
+}
+
 struct ReadCase {
     std::string text;
     std::vector<std::string> srt;  // each cue's SRT text, in order
