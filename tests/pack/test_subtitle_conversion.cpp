@@ -240,7 +240,7 @@ TEST(SubtitleConversion, AHundredMegabyteLineStaysLinear) {
     line.append(100u << 20, '{');
     line += "\n";
     const ConvertedSubtitle braces =
-        ConvertSubtitle(line, {SubtitleTarget::Srt, LineChoice::Chinese, 0, {}});
+        ConvertSubtitle(line, {SubtitleTarget::Srt, LineChoice::Both, 0, {}});
     EXPECT_TRUE(braces.changed);
     EXPECT_GT(braces.text.size(), 100u << 20);
 }
