@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pack/line_language.h"
 #include "pack/script_conversion.h"
 #include "pack/video_naming.h"
 
@@ -136,17 +137,10 @@ void CountSpokenLine(std::string_view line, LineCounts& counts) {
         std::size_t end = text.find("\\N", start);
         if (end == std::string::npos)
             end = text.size();
-        std::size_t han = 0, letters = 0;
-        for (std::size_t i = start; i < end; ++i) {
-            const auto c = static_cast<unsigned char>(text[i]);
-            han += c >= 0xE3 && c <= 0xE9;
-            letters += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        }
-        // "OK" or "TV" in a Chinese file is no English line; "What?" is.
-        if (han > 0)
-            ++counts.chinese;
-        else if (letters >= 4)
-            ++counts.english;
+        const LineLanguage language =
+            SpokenLineLanguage(std::string_view(text).substr(start, end - start));
+        counts.chinese += language == LineLanguage::Chinese;
+        counts.english += language == LineLanguage::English;
         start = end + 2;
     }
 }
@@ -189,6 +183,19 @@ LanguageTag TagFor(bool chinese, bool english, Script script) {
 }
 
 }  // namespace
+
+LineLanguage SpokenLineLanguage(std::string_view line) {
+    std::size_t han = 0, letters = 0;
+    for (const char byte : line) {
+        const auto c = static_cast<unsigned char>(byte);
+        han += c >= 0xE3 && c <= 0xE9;
+        letters += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    }
+    // "OK" or "TV" in a Chinese file is no English line; "What?" is.
+    if (han > 0)
+        return LineLanguage::Chinese;
+    return letters >= 4 ? LineLanguage::English : LineLanguage::Other;
+}
 
 std::string_view TagText(LanguageTag tag) {
     switch (tag) {

@@ -1,0 +1,26 @@
+#pragma once
+// The small pieces of ASS/SSA syntax that reading, writing back, the SRT conversion and the
+// bilingual split share: an event's fields, its position marks, a style name that says English.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace varneth::pack {
+
+// The event after "Dialogue:", cut into `count` fields; the last takes the rest of the line, so
+// the commas of the text stay in it. Fewer fields when the line has too few commas.
+std::vector<std::string_view> SplitAssFields(std::string_view body, std::size_t count);
+
+// The first position mark in the text's override blocks: "\an1".."\an9", or SSA's "\a1".."\a11"
+// turned into the keypad; 0 when the text sets none.
+std::int8_t AssAlignmentInText(std::string_view text);
+// A style's Alignment field: keypad for ASS, SSA's legacy numbers when `legacy`.
+std::int8_t AssAlignmentValue(std::string_view field, bool legacy);
+
+// "Eng", "EN", "English" as a word of the name: "Default-Eng", "EN_Top", "SubEN", "英文" not.
+bool StyleNameSaysEnglish(std::string_view name);
+
+std::string_view TrimAssSpaces(std::string_view text);
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b);
+
+}  // namespace varneth::pack

@@ -1,0 +1,15 @@
+#pragma once
+// The language of one spoken line, as the language guess counts it and as the bilingual split
+// keeps or drops it: one test for both, so that a file named "chs.eng" and the lines cut from it
+// agree on what a Chinese line is.
+#include <string_view>
+
+namespace varneth::pack {
+
+enum class LineLanguage { Chinese, English, Other };
+
+// Chinese when the line holds a CJK character, English when it holds four or more Latin letters
+// and none; the line is plain text (markup already taken off), one line without its break.
+LineLanguage SpokenLineLanguage(std::string_view line);
+
+}  // namespace varneth::pack
