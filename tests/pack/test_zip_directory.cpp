@@ -16,7 +16,7 @@ using testing::ScratchFolder;
 
 void Put(std::string& out, std::uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) {
-        out.push_back(char((value >> (8 * i)) & 0xFF));
+        out.push_back(i < 8 ? char((value >> (8 * i)) & 0xFF) : '\0');  // wider: zeros
     }
 }
 
