@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pack/utf8_validity.h"
+#include "text/ascii.h"
 
 namespace varneth::pack {
 namespace {
@@ -103,20 +104,13 @@ bool PairsUpAsGb18030(std::string_view s) {
     return Plausible(good, bad);
 }
 
-std::string UpperAscii(const char* name) {
-    std::string upper = name != nullptr ? name : "";
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return upper;
-}
-
 TextEncoding FromUchardet(std::string_view sample) {
     const UchardetOwner detector(uchardet_new());
     std::string name;
     if (detector && uchardet_handle_data(detector.get(), sample.data(), sample.size()) == 0) {
         uchardet_data_end(detector.get());
-        name = UpperAscii(uchardet_get_charset(detector.get()));
+        const char* charset = uchardet_get_charset(detector.get());
+        name = text::AsciiUpper(charset != nullptr ? charset : "");
     }
     if (name == "GB18030" || name == "GB2312" || name == "GBK" || name == "HZ-GB-2312")
         return TextEncoding::Gb18030;

@@ -55,12 +55,8 @@ class Extractor {
         const bool recode = subtitle && !options_.recode.changesNothing();
         const bool forVideo = subtitle && !options_.forVideo.empty();
         const std::filesystem::path relative = SafeRelativePath(path, options_.keepFolders);
-        const std::filesystem::path folder = (folder_ / relative).parent_path();
-        if (PackError e = MakeFolders(folder); !e.ok()) {
-            return e;
-        }
         PartFile part;
-        if (PackError e = part.Create(folder); !e.ok()) {
+        if (PackError e = part.Create(target_, relative.parent_path()); !e.ok()) {
             return e;
         }
         std::string whole;   // the subtitle, when it is rewritten
@@ -115,7 +111,6 @@ class Extractor {
             !e.ok()) {
             return e;
         }
-        writtenNames_.insert(written);
         result_.written.push_back({path, written});
         ++progress_.filesWritten;
         Progress(0, true);
@@ -123,28 +118,6 @@ class Extractor {
     }
 
   private:
-    // Creates the subfolders an entry keeps, refusing to pass through a link: a folder of the
-    // target that links elsewhere would carry the file outside it.
-    PackError MakeFolders(const std::filesystem::path& folder) {
-        std::filesystem::path current = folder_;
-        for (const auto& part : folder.lexically_relative(folder_)) {
-            if (part == ".") {
-                continue;
-            }
-            current /= part;
-            std::error_code ec;
-            const auto status = std::filesystem::symlink_status(current, ec);
-            if (std::filesystem::is_symlink(status)) {
-                return {PackErrorKind::NoPermission, current.string() + " is a link"};
-            }
-            if (!std::filesystem::exists(status) &&
-                !std::filesystem::create_directory(current, ec) && ec) {
-                return ErrorFromErrno(ec.value(), "cannot create " + current.string());
-            }
-        }
-        return {};
-    }
-
     void Progress(std::uint64_t bytes, bool fileDone) {
         progress_.bytesWritten += bytes;
         if (!options_.progress) {
@@ -162,7 +135,9 @@ class Extractor {
     VideoNamer namer_;
     ExtractProgress progress_;
     std::uint64_t lastReported_ = 0;
-    std::set<std::filesystem::path> writtenNames_;
+    FreeNames writtenNames_;
+    // Every file and subfolder is made through the held folder, never through a path.
+    TargetFolder target_{folder_};
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "pack/iconv_converter.h"
 #include "pack/utf8_validity.h"
+#include "text/ascii.h"
 
 namespace varneth::pack {
 namespace {
@@ -43,11 +44,7 @@ std::string AskUchardet(const std::vector<std::string>& names) {
         uchardet_handle_data(detector.get(), "\n", 1);
     }
     uchardet_data_end(detector.get());
-    std::string charset = uchardet_get_charset(detector.get());
-    for (char& c : charset) {
-        c = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-    }
-    return charset;
+    return text::AsciiUpper(uchardet_get_charset(detector.get()));
 }
 
 // Double-byte pairs of the legacy names, counted by what they can only be in one code page.
@@ -146,10 +143,7 @@ std::string_view NamesEncodingName(NamesEncoding encoding) {
 }
 
 bool ParseNamesEncoding(std::string_view name, NamesEncoding& out) {
-    std::string lower(name);
-    for (char& c : lower) {
-        c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-    }
+    const std::string lower = text::AsciiLower(name);
     if (lower == "auto") {
         out = NamesEncoding::Auto;
     } else if (lower == "utf-8" || lower == "utf8") {

@@ -61,13 +61,18 @@ PackError PackReader::Open(const std::filesystem::path& file, std::string_view d
     }
     switch (sniffed.kind) {
         case FileKind::Zip:
-            if (const ZipDirectorySize declared = ReadZipDirectorySize(file);
-                declared.entries > maxEntries || declared.bytes > kMaxZipDirectoryBytes) {
+            if (const ZipDirectorySize declared = ReadZipDirectorySize(file, maxEntries);
+                !declared.verified) {
+                // An end record that does not agree with the file: libarchive might load another
+                // directory than the one checked, so the zip is read forward, entry by entry.
+                archive_read_support_format_zip_streamable(reader_);
+            } else if (declared.entries > maxEntries || declared.bytes > kMaxZipDirectoryBytes) {
                 return error_ = {PackErrorKind::LimitReached,
                                  "the zip declares " + std::to_string(declared.entries) +
                                      " entries in " + std::to_string(declared.bytes) + " bytes"};
+            } else {
+                archive_read_support_format_zip(reader_);
             }
-            archive_read_support_format_zip(reader_);
             break;
         case FileKind::SevenZip:
             archive_read_support_format_7zip(reader_);
@@ -187,7 +192,9 @@ PackError PackReader::Fail(PackErrorKind fallback) {
     const std::string text = message != nullptr ? message : "damaged or truncated pack data";
     const int code = archive_errno(reader_);
     PackErrorKind kind = fallback;
-    if (Contains(text, "ncrypt") || Contains(text, "assphrase") || Contains(text, "ecrypt")) {
+    // An encrypted directory fails with no message; libarchive still knows it was encryption.
+    if (Contains(text, "ncrypt") || Contains(text, "assphrase") || Contains(text, "ecrypt") ||
+        archive_read_has_encrypted_entries(reader_) > 0) {
         kind = PackErrorKind::Encrypted;
     } else if (Contains(text, "nsupported") || Contains(text, "not supported") ||
                Contains(text, "Unrecognized archive format")) {

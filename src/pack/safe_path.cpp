@@ -1,51 +1,60 @@
 // SafeRelativePath: an entry name from a hostile pack made into a path that can only land inside
-// the target folder and that every common file system accepts.
+// the target folder and that every common file system accepts, so that a folder extracted here
+// can also be copied to Windows.
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "pack/extraction.h"
 #include "pack/names_encoding.h"
+#include "pack/printable_name.h"
+#include "text/ascii.h"
+#include "text/utf8_cut.h"
 
 namespace varneth::pack {
 namespace {
 
 constexpr std::size_t kMaxPartBytes = 255;
+// Refused by Windows in any name; each becomes '_'.
+constexpr std::string_view kRefusedOnWindows = ":?*<>|\"";
 
-// Drops C0 and C1 control characters (C1 are U+0080..U+009F, "\xC2\x80".."\xC2\x9F" in UTF-8).
-std::string WithoutControls(std::string_view part) {
+// Drops control characters and bidirectional marks; replaces what Windows refuses.
+std::string ShownCharacters(std::string_view part) {
     std::string out;
-    for (std::size_t i = 0; i < part.size(); ++i) {
-        const auto b = static_cast<unsigned char>(part[i]);
-        if (b < 0x20 || b == 0x7F) {
+    for (std::size_t i = 0; i < part.size();) {
+        if (const std::size_t hidden = HiddenCharacterLength(part, i); hidden > 0) {
+            i += hidden;
             continue;
         }
-        if (b == 0xC2 && i + 1 < part.size()) {
-            const auto next = static_cast<unsigned char>(part[i + 1]);
-            if (next >= 0x80 && next <= 0x9F) {
-                ++i;
-                continue;
-            }
-        }
-        out.push_back(part[i]);
+        out.push_back(kRefusedOnWindows.find(part[i]) != std::string_view::npos ? '_' : part[i]);
+        ++i;
     }
     return out;
 }
 
+void DropTrailingDotsAndSpaces(std::string& part) {
+    // Windows drops them; "a." and "a" would be one file there.
+    while (!part.empty() && (part.back() == '.' || part.back() == ' ')) {
+        part.pop_back();
+    }
+}
+
 bool IsReservedOnWindows(std::string_view part) {
-    std::string base(part.substr(0, part.find('.')));
+    std::string base = text::AsciiUpper(part.substr(0, part.find('.')));
     while (!base.empty() && base.back() == ' ') {
         base.pop_back();
-    }
-    for (char& c : base) {
-        c = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
     }
     if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CONIN$" ||
         base == "CONOUT$") {
         return true;
     }
-    return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
-           base[3] >= '0' && base[3] <= '9';
+    if (!base.starts_with("COM") && !base.starts_with("LPT")) {
+        return false;
+    }
+    // COM0..COM9 and LPT0..LPT9, and with a superscript 1, 2 or 3 as well.
+    const std::string_view number = std::string_view(base).substr(3);
+    return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" ||
+           number == "\xC2\xB2" || number == "\xC2\xB3";
 }
 
 // Cuts a part to 255 bytes on a character boundary, keeping a short extension.
@@ -56,27 +65,19 @@ std::string Shortened(const std::string& part) {
     const auto dot = part.rfind('.');
     const bool keepExtension = dot != std::string::npos && dot > 0 && part.size() - dot <= 16;
     const std::string extension = keepExtension ? part.substr(dot) : std::string();
-    std::size_t cut = kMaxPartBytes - extension.size();
-    while (cut > 0 && (static_cast<unsigned char>(part[cut]) & 0xC0) == 0x80) {
-        --cut;
-    }
-    return part.substr(0, cut) + extension;
+    return part.substr(0, text::Utf8CutPoint(part, kMaxPartBytes - extension.size())) + extension;
 }
 
 std::string SafePart(std::string_view raw) {
-    std::string part = WithoutControls(raw);
-    // Windows drops trailing dots and spaces; "a." and "a" would be one file there.
-    while (!part.empty() && (part.back() == '.' || part.back() == ' ')) {
-        part.pop_back();
-    }
-    if (part.empty()) {
-        return part;
-    }
-    if (IsReservedOnWindows(part)) {
+    std::string part = ShownCharacters(raw);
+    DropTrailingDotsAndSpaces(part);
+    part = Shortened(part);
+    DropTrailingDotsAndSpaces(part);
+    if (!part.empty() && IsReservedOnWindows(part)) {
         const std::size_t dot = std::min(part.find('.'), part.size());
-        part = part.substr(0, dot) + "_" + part.substr(dot);
+        part = Shortened(part.substr(0, dot) + "_" + part.substr(dot));
     }
-    return Shortened(part);
+    return part;
 }
 
 // "C:" or "C:name": on Windows both name a place on a drive, never inside the folder.
@@ -86,22 +87,30 @@ std::string_view WithoutDrive(std::string_view part) {
     return drive ? part.substr(2) : part;
 }
 
+// What may come before a drive letter: separators ("/C:", "\\C:"), and the device prefixes
+// "\\.\" and "\\?\" ("//./C:/x", "//?/c:/x").
+bool IsPrefixPart(std::string_view part) {
+    return part.empty() || part == "." || part == ".." || part == "?";
+}
+
 }  // namespace
 
 std::filesystem::path SafeRelativePath(std::string_view entryPath, bool keepFolders) {
     // Decoded names are UTF-8 already; anything else is made so before it is cut.
     const std::string utf8 = DecodeName(entryPath, NamesEncoding::Utf8);
     std::vector<std::string> parts;
+    bool inPrefix = true;
     std::size_t start = 0;
     while (start <= utf8.size()) {
         const auto end = utf8.find_first_of("/\\", start);
         std::string_view raw = std::string_view(utf8).substr(
             start, end == std::string::npos ? std::string::npos : end - start);
-        if (start == 0) {
+        if (inPrefix && !IsPrefixPart(raw)) {
             raw = WithoutDrive(raw);
+            inPrefix = false;
         }
         // ".." and "." are dropped rather than resolved: climbing is never what a pack may ask.
-        if (raw != "." && raw != "..") {
+        if (!inPrefix && raw != "." && raw != "..") {
             if (std::string part = SafePart(raw); !part.empty()) {
                 parts.push_back(std::move(part));
             }

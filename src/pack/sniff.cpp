@@ -8,21 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "text/ascii.h"
+
 namespace varneth::pack {
 namespace {
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    return std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        return lower(a) == lower(b);
-    });
 }
 
 // An old tar without the "ustar" magic is still told by its header checksum: the sum of the 512
@@ -111,14 +103,15 @@ SubtitleFormat SubtitleFormatOf(std::string_view raw, std::string_view text) {
     if (StartsWith(text, "WEBVTT")) {
         return SubtitleFormat::Vtt;
     }
-    if (StartsWithNoCase(text, "[Script Info]") || StartsWithNoCase(text, "[V4+ Styles]") ||
-        StartsWithNoCase(text, "[V4 Styles]")) {
+    if (text::StartsWithAsciiNoCase(text, "[Script Info]") ||
+        text::StartsWithAsciiNoCase(text, "[V4+ Styles]") ||
+        text::StartsWithAsciiNoCase(text, "[V4 Styles]")) {
         return SubtitleFormat::Ass;
     }
-    if (StartsWithNoCase(text, "<SAMI")) {
+    if (text::StartsWithAsciiNoCase(text, "<SAMI")) {
         return SubtitleFormat::Smi;
     }
-    if (StartsWithNoCase(text, "# VobSub index file")) {
+    if (text::StartsWithAsciiNoCase(text, "# VobSub index file")) {
         return SubtitleFormat::Idx;
     }
     if (LooksLikeSrt(text)) {

@@ -1,25 +1,13 @@
 #include "platform/file_transfer.h"
 
-#include <cctype>
-
 #include "platform/curl_easy.h"
+#include "platform/response_chain.h"
 #include "platform/transport_settings.h"
+#include "text/ascii.h"
 
 namespace varneth::platform {
 
 namespace {
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) !=
-            std::tolower(static_cast<unsigned char>(prefix[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::string_view TrimBlanks(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -56,9 +44,7 @@ struct Session {
     bool CurrentResponseIsFinal() const {
         long status = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-        if (status >= 100 && status <= 199)
-            return false;
-        return !(status >= 300 && status <= 399 && hasLocation);
+        return !IsPassedOver(int(status), hasLocation, true);
     }
 
     // The head of the final response, handed over once at the end of its header block (or, should
@@ -99,14 +85,14 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
     auto& session = *static_cast<Session*>(userData);
     const std::size_t bytes = size * count;
     const std::string_view line = TrimBlanks(std::string_view(data, bytes));
-    if (StartsWithIgnoringCase(line, "HTTP/")) {  // a new response begins
+    if (text::StartsWithAsciiNoCase(line, "HTTP/")) {  // a new response begins
         session.statusLine = std::string(line);
         session.contentDisposition.clear();
         session.hasLocation = false;
-    } else if (StartsWithIgnoringCase(line, "Content-Disposition:")) {
+    } else if (text::StartsWithAsciiNoCase(line, "Content-Disposition:")) {
         session.contentDisposition =
             std::string(TrimBlanks(line.substr(std::string_view("Content-Disposition:").size())));
-    } else if (StartsWithIgnoringCase(line, "Location:")) {
+    } else if (text::StartsWithAsciiNoCase(line, "Location:")) {
         session.hasLocation = true;
     } else if (line.empty()) {
         // The end of a head. The final response's head goes to the sink now, before its body,
@@ -194,7 +180,8 @@ TransferResult RunFileTransfer(const std::string& url, TransferSink& sink,
     TransferResult result;
     // Only absolute http and https addresses: libcurl would otherwise guess a scheme for a
     // relative one and try to reach a host named after its path.
-    if (!StartsWithIgnoringCase(url, "http://") && !StartsWithIgnoringCase(url, "https://")) {
+    if (!text::StartsWithAsciiNoCase(url, "http://") &&
+        !text::StartsWithAsciiNoCase(url, "https://")) {
         result.status = TransferStatus::BadAddress;
         result.detail = "not an absolute http or https address";
         return result;

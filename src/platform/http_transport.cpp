@@ -7,21 +7,13 @@
 
 #include "platform/curl_easy.h"
 #include "platform/page_body.h"
+#include "platform/response_chain.h"
 #include "platform/transport_settings.h"
+#include "text/ascii.h"
 
 namespace varneth::platform {
 
 namespace {
-
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return LowerAscii(x) == LowerAscii(y);
-           });
-}
 
 std::string_view Trimmed(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
@@ -53,8 +45,9 @@ std::string_view HeaderName(std::string_view line) {
 }
 
 bool HasHeader(const std::vector<std::string_view>& lines, std::string_view name) {
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](std::string_view line) { return SameName(HeaderName(line), name); });
+    return std::any_of(lines.begin(), lines.end(), [&](std::string_view line) {
+        return text::EqualsAsciiNoCase(HeaderName(line), name);
+    });
 }
 
 // The header list as libcurl takes it. libcurl drops a line whose value is blank (that is how
@@ -131,12 +124,8 @@ bool HasLine(std::string_view block, std::string_view name);
 
 // Whether libcurl goes on to another response after this header block.
 bool AnotherResponseFollows(const Receiver& receiver) {
-    const int status = StatusCode(receiver.block);
-    if (status >= 100 && status < 200)
-        return true;
-    const bool redirect =
-        status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-    return redirect && receiver.followRedirects && HasLine(receiver.block, "Location");
+    return IsPassedOver(StatusCode(receiver.block), HasLine(receiver.block, "Location"),
+                        receiver.followRedirects);
 }
 
 // The value of the block's first line named `name`; false when there is none.
@@ -146,7 +135,8 @@ bool FindLine(std::string_view block, std::string_view name, std::string_view& v
         std::string_view line = block.substr(0, end);
         block.remove_prefix(end == std::string_view::npos ? block.size() : end + 2);
         std::size_t colon = line.find(':');
-        if (colon != std::string_view::npos && SameName(Trimmed(line.substr(0, colon)), name)) {
+        if (colon != std::string_view::npos &&
+            text::EqualsAsciiNoCase(Trimmed(line.substr(0, colon)), name)) {
             value = Trimmed(line.substr(colon + 1));
             return true;
         }

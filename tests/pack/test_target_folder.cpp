@@ -1,0 +1,94 @@
+// A local process that swaps a subfolder of the target for a link during a run must not carry a
+// file outside the target: every step works on the folders held open, never on their paths.
+#include "pack/target_folder.h"
+
+#include <gtest/gtest.h>
+
+#include "pack/part_file.h"
+#include "pack_builder.h"
+
+namespace varneth::pack {
+namespace {
+
+using testing::FilesUnder;
+using testing::ScratchFolder;
+
+enum class Swap { BeforeTheFileIsCreated, BeforeTheRename, BeforeTheRenameDeeper };
+
+TEST(TargetFolder, ASubfolderSwappedForALinkNeverCarriesAFileOutside) {
+    struct Case {
+        Swap when;
+        const char* folder;   // where the entry goes, relative to the target
+        const char* swapped;  // the folder swapped for a link to the outside
+        bool written;         // the file is still written, inside the target
+        const char* why;
+    } cases[] = {
+        {Swap::BeforeTheFileIsCreated, "sub", "sub", false, "the link is refused"},
+        {Swap::BeforeTheFileIsCreated, "sub/deeper", "sub", false, "a link higher up as well"},
+        {Swap::BeforeTheRename, "sub", "sub", true, "the held folder, moved, keeps the file"},
+        {Swap::BeforeTheRenameDeeper, "sub/deeper", "sub", true, "the same one level down"},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder scratch;
+        const auto target = scratch / "target";
+        const auto outside = scratch / "outside";
+        std::filesystem::create_directories(target);
+        std::filesystem::create_directories(outside);
+        TargetFolder folder(target);
+        FolderHandle made;
+        ASSERT_TRUE(folder.OpenFolder(c.folder, made).ok()) << c.why;
+        auto swap = [&] {
+            std::filesystem::rename(target / c.swapped, target / "moved");
+            std::filesystem::create_directory_symlink(outside, target / c.swapped);
+        };
+
+        PartFile part;
+        if (c.when == Swap::BeforeTheFileIsCreated) {
+            swap();
+        }
+        const PackError created = part.Create(folder, c.folder);
+        EXPECT_EQ(created.ok(), c.written) << c.why;
+        if (created.ok()) {
+            ASSERT_TRUE(part.Write(testing::kSrt).ok()) << c.why;
+            swap();
+            FreeNames names;
+            std::filesystem::path written;
+            EXPECT_TRUE(part.Commit(target / c.folder / "a.srt", false, names, written).ok())
+                << c.why;
+        } else {
+            EXPECT_EQ(created.kind, PackErrorKind::NoPermission) << c.why;
+        }
+        EXPECT_TRUE(FilesUnder(outside).empty()) << c.why;
+        if (c.written) {
+            const std::string kept = std::string(c.folder).replace(0, 3, "moved") + "/a.srt";
+            EXPECT_EQ(testing::ReadAll(target / kept), testing::kSrt) << c.why;
+        }
+    }
+}
+
+TEST(TargetFolder, ANameForAnotherFolderIsReachedThroughTheHeldFolderToo) {
+    ScratchFolder scratch;
+    const auto target = scratch / "target";
+    const auto outside = scratch / "outside";
+    std::filesystem::create_directories(target);
+    std::filesystem::create_directories(outside);
+    std::filesystem::create_directory_symlink(outside, target / "beside");
+    TargetFolder folder(target);
+    FreeNames names;
+    std::filesystem::path written;
+
+    {
+        PartFile inside;
+        ASSERT_TRUE(inside.Create(folder, "").ok());
+        EXPECT_EQ(inside.Commit(target / "beside" / "a.srt", false, names, written).kind,
+                  PackErrorKind::NoPermission);
+        PartFile above;
+        ASSERT_TRUE(above.Create(folder, "").ok());
+        EXPECT_FALSE(above.Commit(scratch / "outside" / "a.srt", false, names, written).ok());
+    }
+    EXPECT_TRUE(FilesUnder(outside).empty());
+    EXPECT_TRUE(FilesUnder(target).empty()) << "a failed rename leaves no temporary file";
+}
+
+}  // namespace
+}  // namespace varneth::pack
