@@ -102,11 +102,11 @@ TEST(VarnethPackTool, SniffListAndExtract) {
     EXPECT_EQ(json.status, 0) << json.err;
     EXPECT_EQ(json.out,
               "{\"namesEncoding\":\"gb18030\",\"entries\":[\n"
-              "{\"path\":\"简体中文.srt\",\"size\":" +
+              "{\"path\":\"简体中文.srt\",\"id\":\"0\",\"size\":" +
                   std::to_string(std::string(kSrt).size()) +
                   ",\"encrypted\":false,\"subtitle\":true,\"kind\":\"file\",\"nestedPack\":false,"
                   "\"namesEncoding\":\"gb18030\"},\n"
-                  "{\"path\":\"a\\\"b\\u0001.txt\",\"size\":1,\"encrypted\":false,"
+                  "{\"path\":\"a\\\"b\\u0001.txt\",\"id\":\"1\",\"size\":1,\"encrypted\":false,"
                   "\"subtitle\":false,\"kind\":\"file\",\"nestedPack\":false,"
                   "\"namesEncoding\":\"gb18030\"}\n]}\n");
 
