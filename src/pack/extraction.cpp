@@ -22,8 +22,17 @@ class Extractor {
 
     ExtractProgress& progress() { return progress_; }
 
+    // A failure of the entry's own data (damage) is reported on the entry as well as returned:
+    // it ends the pack it lies in, and the entry never goes unnamed.
     PackError Write(const PlannedEntry& planned, const RawEntry& entry, EntryStream& data) {
-        visited_.insert(planned.id);
+        PackError e = WriteEntry(planned, entry, data);
+        if (!e.ok() && !EndsTheRun(e.kind)) {
+            Skip(planned, e);
+        }
+        return e;
+    }
+
+    PackError WriteEntry(const PlannedEntry& planned, const RawEntry& entry, EntryStream& data) {
         if (entry.kind != EntryKind::File) {
             Skip(planned, {PackErrorKind::Unsupported, "not a regular file"});
             return {};
@@ -88,7 +97,9 @@ class Extractor {
                 file.notes.push_back(FileNote::Lossy);
             }
             if (recoded.fellBackToUtf8) {
-                file.notes.push_back(FileNote::Utf8InsteadOfGb18030);
+                file.notes.push_back(planned.conversion.recode.encoding == TargetEncoding::Gb18030
+                                         ? FileNote::Utf8InsteadOfGb18030
+                                         : FileNote::Utf8InsteadOfOwn);
             }
             if (PackError e = part.Write(recoded.bytes); !e.ok()) {
                 return e;
@@ -99,6 +110,7 @@ class Extractor {
             return e;
         }
         writtenNames_.insert(file.file);
+        visited_.insert(planned.id);
         result_.written.push_back(std::move(file));
         ++progress_.filesWritten;
         Progress(0, true);
@@ -123,6 +135,7 @@ class Extractor {
     }
 
     void Skip(const PlannedEntry& planned, const PackError& why) {
+        visited_.insert(planned.id);
         result_.skipped.push_back({planned.entry, why.kind, planned.id, why.detail});
     }
 
@@ -207,6 +220,8 @@ std::string_view NoteText(FileNote note) {
             return "lossy";
         case FileNote::Utf8InsteadOfGb18030:
             return "UTF-8 instead of GB18030";
+        case FileNote::Utf8InsteadOfOwn:
+            return "UTF-8 instead of its own encoding";
         case FileNote::NotText:
             return "not text, written as it is";
     }

@@ -37,10 +37,12 @@ struct ExtractControl {
 enum class FileNote {
     Lossy,                 // some bytes of the text did not decode and became U+FFFD
     Utf8InsteadOfGb18030,  // a character GB18030 cannot hold: written as UTF-8 with a mark
+    Utf8InsteadOfOwn,      // the same, when the text kept its own encoding (Big5, say)
     NotText,               // a conversion was asked, but the bytes are a bitmap subtitle
 };
 
-// "lossy", "UTF-8 instead of GB18030", "not text, written as it is".
+// "lossy", "UTF-8 instead of GB18030", "UTF-8 instead of its own encoding", "not text, written as
+// it is".
 std::string_view NoteText(FileNote note);
 
 struct WrittenFile {

@@ -17,6 +17,8 @@ std::string_view NoteWords(pack::FileNote note) {
             return "有无法解码的字节";
         case pack::FileNote::Utf8InsteadOfGb18030:
             return "有 GB18030 无法表示的字符，已写为 UTF-8";
+        case pack::FileNote::Utf8InsteadOfOwn:
+            return "有原编码无法表示的字符，已写为 UTF-8";
         case pack::FileNote::NotText:
             return "图形字幕，按原样写入";
     }
