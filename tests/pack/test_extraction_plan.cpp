@@ -142,6 +142,16 @@ TEST(PackIndex, APackDamagedHalfwayPreviewsWhatComesBeforeTheDamage) {
     EXPECT_EQ(first.bytes, kSrt);
     EXPECT_EQ(ReadEntry(folder / "cut.tar", "first.srt", 1 << 20).bytes, kSrt) << "by name too";
     EXPECT_EQ(ReadEntry(folder / "cut.tar", Id({1}), 4 << 20).error.kind, PackErrorKind::Damaged);
+
+    // A zip cut inside its second entry: no directory at the end, read as a stream.
+    std::string zip = MakeStoredZip(
+        {{"a.srt", std::string(5000, 'a'), false}, {"b.srt", std::string(5000, 'b'), false}},
+        false);
+    zip.resize(7000);
+    ASSERT_TRUE(WriteFile(folder / "cut.zip", zip));
+    const EntryBytes a = ReadEntry(folder / "cut.zip", Id({0}), 1 << 20);
+    EXPECT_TRUE(a.error.ok()) << a.error.detail;
+    EXPECT_EQ(a.bytes, std::string(5000, 'a'));
 }
 
 TEST(ExtractionPlan, BitmapSubtitlesAreNeverRewrittenAsText) {

@@ -221,12 +221,15 @@ void PackWindow::OnExtracted(const pack::ExtractResult& result) {
     const bool cancelled = result.error.kind == pack::PackErrorKind::Cancelled;
     bool deleted = false;
     QString deleteFailure;
-    // Only a complete extraction lets the pack go: an entry left out is still in it.
-    if (result.complete() && deletePack_ && !result.written.empty()) {
+    // Only a complete extraction of a pack read whole lets the pack go: an entry left out, or one
+    // of a nested pack that could not be read, is still in it.
+    if (result.complete() && index_.complete() && deletePack_ && !result.written.empty()) {
         std::error_code error;
         deleted = std::filesystem::remove(pack_, error);
         if (!deleted)
             deleteFailure = QStringLiteral("\n\n字幕包没有删除，请检查文件夹的写入权限。");
+    } else if (deletePack_ && result.error.ok() && !result.written.empty()) {
+        deleteFailure = QStringLiteral("\n\n字幕包中还有没有解压的文件，没有删除。");
     }
     status_->setText(cancelled ? QStringLiteral("已取消解压，已写入 %1 个文件。")
                                      .arg(static_cast<qsizetype>(result.written.size()))
