@@ -253,6 +253,39 @@ void BM_Extract7z_ToolOverBsdtar(benchmark::State& state) {
     fs::remove_all(out);
 }
 
+// Opening a preview of one entry of the 2,000-entry zip against listing it, taking turns in one
+// run: the last entry, which a preview reaches only by passing over all the others, and the
+// first. The read goes by id, in one pass that ends at the entry.
+void BM_PreviewOverListZip2000(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const Packs& packs = ThePacks();
+    const varneth::pack::PackListing index = varneth::pack::ListPack(packs.zip2000);
+    if (index.entries.size() != 2000) {
+        state.SkipWithError("listing failed");
+        return;
+    }
+    const varneth::pack::EntryId first = index.entries.front().id;
+    const varneth::pack::EntryId last = index.entries.back().id;
+    Clock::duration list{}, previewLast{}, previewFirst{};
+    for (auto _ : state) {
+        auto start = Clock::now();
+        benchmark::DoNotOptimize(varneth::pack::ListPack(packs.zip2000).entries.size());
+        list += Clock::now() - start;
+        start = Clock::now();
+        const varneth::pack::EntryBytes bytes =
+            varneth::pack::ReadEntry(packs.zip2000, last, 1 << 20);
+        previewLast += Clock::now() - start;
+        start = Clock::now();
+        benchmark::DoNotOptimize(varneth::pack::ReadEntry(packs.zip2000, first, 1 << 20));
+        previewFirst += Clock::now() - start;
+        if (!bytes.error.ok() || bytes.bytes.empty()) {
+            state.SkipWithError("preview failed");
+        }
+    }
+    state.counters["last_over_list"] = double(previewLast.count()) / double(list.count());
+    state.counters["first_over_list"] = double(previewFirst.count()) / double(list.count());
+}
+
 long StatusKb(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -313,6 +346,7 @@ BENCHMARK(BM_Extract7z_Tool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 BENCHMARK(BM_Extract7z_Bsdtar)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 BENCHMARK(BM_ListZip2000_ToolOverBsdtar)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Extract7z_ToolOverBsdtar)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+BENCHMARK(BM_PreviewOverListZip2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PeakMemoryExtracting120MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

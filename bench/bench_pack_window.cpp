@@ -136,7 +136,7 @@ void BM_PreviewOf5MbSubtitle(benchmark::State& state) {
     if (preview->busy())
         WaitFor(preview, &varneth::PackPreview::shown);
     for (auto _ : state) {
-        preview->ShowEntry("Big.简体.srt", true, true);
+        preview->ShowEntry(varneth::pack::EntryId{{0}}, true, true);
         WaitFor(preview, &varneth::PackPreview::shown);
         QApplication::processEvents();
     }

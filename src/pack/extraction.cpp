@@ -1,218 +1,286 @@
 #include "pack/extraction.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
+#include "pack/entry_languages.h"
 #include "pack/pack_walk.h"
 #include "pack/part_file.h"
-#include "pack/video_naming.h"
 
 namespace varneth::pack {
 namespace {
 
 constexpr std::size_t kChunk = 256 * 1024;
-// Enough of a subtitle's text to guess its language from its characters.
-constexpr std::size_t kLanguageSample = 256 * 1024;
+constexpr std::size_t kHead = 4096;  // enough to tell a bitmap subtitle from text
 constexpr std::uint64_t kProgressStep = 1 << 20;
-
-// A subtitle converted to one script is tagged for that script, whatever its name said.
-LanguageTag AfterScriptChange(LanguageTag tag, ScriptChange change) {
-    if (change == ScriptChange::ToTraditional) {
-        return tag == LanguageTag::Chs ? LanguageTag::Cht
-                                       : (tag == LanguageTag::ChsEng ? LanguageTag::ChtEng : tag);
-    }
-    if (change == ScriptChange::ToSimplified) {
-        return tag == LanguageTag::Cht ? LanguageTag::Chs
-                                       : (tag == LanguageTag::ChtEng ? LanguageTag::ChsEng : tag);
-    }
-    return tag;
-}
 
 class Extractor {
   public:
-    Extractor(const ExtractOptions& options, ExtractResult& result)
-        : options_(options),
-          result_(result),
-          folder_(options.forVideo.empty() ? options.targetFolder : options.forVideo.parent_path()),
-          namer_(options.forVideo) {}
+    Extractor(const ExtractionPlan& plan, const ExtractControl& control, ExtractResult& result)
+        : plan_(plan), control_(control), result_(result) {}
 
-    const std::filesystem::path& folder() const { return folder_; }
     ExtractProgress& progress() { return progress_; }
 
-    PackError OnEntry(const std::string& path, const RawEntry& entry, PackReader& reader,
-                      ProducedBytes& produced) {
+    // A failure of the entry's own data (damage) is reported on the entry as well as returned:
+    // it ends the pack it lies in, and the entry never goes unnamed.
+    PackError Write(const PlannedEntry& planned, const RawEntry& entry, EntryStream& data) {
+        PackError e = WriteEntry(planned, entry, data);
+        if (!e.ok() && !EndsTheRun(e.kind)) {
+            Skip(planned, e);
+        }
+        return e;
+    }
+
+    PackError WriteEntry(const PlannedEntry& planned, const RawEntry& entry, EntryStream& data) {
         if (entry.kind != EntryKind::File) {
-            // Links, folders and devices are never created from a pack.
-            result_.skipped.push_back({path, PackErrorKind::Unsupported});
+            Skip(planned, {PackErrorKind::Unsupported, "not a regular file"});
             return {};
         }
         if (entry.encrypted) {
-            result_.skipped.push_back({path, PackErrorKind::Encrypted});
+            Skip(planned, {PackErrorKind::Encrypted, "the entry is encrypted"});
             return {};
         }
-        progress_.currentEntry = path;
-        const bool subtitle = IsSubtitleName(path);
-        const bool recode = subtitle && !options_.recode.changesNothing();
-        const bool forVideo = subtitle && !options_.forVideo.empty();
-        const std::filesystem::path relative = SafeRelativePath(path, options_.keepFolders);
+        progress_.currentEntry = planned.entry;
+        const std::filesystem::path relative = planned.target.lexically_relative(plan_.folder);
         PartFile part;
         if (PackError e = part.Create(target_, relative.parent_path()); !e.ok()) {
+            // One entry's subfolder that cannot be made (a file of that name, a link) is that
+            // entry's failure; a full disk, or the chosen folder itself, is everyone's.
+            if (e.kind == PackErrorKind::DiskFull || relative.parent_path().empty()) {
+                return e;
+            }
+            Skip(planned, e);
+            return {};
+        }
+        std::string head;
+        if (PackError e = ReadHead(data, head); !e.ok()) {
             return e;
         }
-        std::string whole;   // the subtitle, when it is rewritten
-        std::string sample;  // its beginning, for the language guess
+        WrittenFile file{planned.entry, {}, planned.id, {}};
+        // The content decides: a VobSub or PGS stream named .sub is never rewritten as text.
+        const bool convert = planned.converted && !IsBinarySubtitle(head);
+        if (planned.converted && !convert) {
+            file.notes.push_back(FileNote::NotText);
+        }
+        std::string whole;  // the text, when it is rewritten
+        if (PackError e = Take(head, convert, whole, part); !e.ok()) {
+            return e;
+        }
         std::string buffer(kChunk, '\0');
         for (;;) {
-            if (IsCancelled(options_.cancel)) {
+            if (IsCancelled(control_.cancel)) {
                 return CancelledError();
             }
-            const std::int64_t n = reader.Read(buffer.data(), buffer.size());
+            const std::int64_t n = data.Read(buffer.data(), buffer.size());
             if (n < 0) {
-                return reader.error();
+                return data.error();
             }
             if (n == 0) {
                 break;
             }
-            const std::string_view chunk(buffer.data(), std::size_t(n));
-            if (PackError e = produced.Add(chunk.size(), reader); !e.ok()) {
+            if (PackError e = Take({buffer.data(), std::size_t(n)}, convert, whole, part);
+                !e.ok()) {
                 return e;
             }
-            if (recode) {
-                whole.append(chunk);
-            } else if (PackError e = part.Write(chunk); !e.ok()) {
-                return e;
-            }
-            if (forVideo && sample.size() < kLanguageSample) {
-                sample.append(chunk.substr(0, kLanguageSample - sample.size()));
-            }
-            Progress(chunk.size(), false);
         }
-        if (recode) {
-            RecodedSubtitle recoded = RecodeSubtitle(whole, options_.recode);
+        if (convert) {
+            const RecodedSubtitle recoded = RecodeSubtitle(whole, planned.conversion.recode);
             if (!recoded.error.ok()) {
-                result_.skipped.push_back({path, recoded.error.kind});
+                Skip(planned, recoded.error);
                 return {};
+            }
+            if (!recoded.exact) {
+                file.notes.push_back(FileNote::Lossy);
+            }
+            if (recoded.fellBackToUtf8) {
+                file.notes.push_back(planned.conversion.recode.encoding == TargetEncoding::Gb18030
+                                         ? FileNote::Utf8InsteadOfGb18030
+                                         : FileNote::Utf8InsteadOfOwn);
             }
             if (PackError e = part.Write(recoded.bytes); !e.ok()) {
                 return e;
             }
-            if (forVideo) {
-                sample = recoded.bytes.substr(0, kLanguageSample);
-            }
         }
-        std::filesystem::path wanted = folder_ / relative;
-        if (forVideo) {
-            const std::string name = relative.filename().string();
-            const LanguageTag guessed = GuessLanguage(name, DecodeSubtitle(sample).utf8);
-            wanted = namer_.TargetFor(name, AfterScriptChange(guessed, options_.recode.script));
-        }
-        std::filesystem::path written;
-        if (PackError e = part.Commit(wanted, options_.overwrite, writtenNames_, written);
+        if (PackError e = part.Commit(planned.target, plan_.overwrite, writtenNames_, file.file);
             !e.ok()) {
             return e;
         }
-        result_.written.push_back({path, written});
+        visited_.insert(planned.id);
+        result_.written.push_back(std::move(file));
         ++progress_.filesWritten;
         Progress(0, true);
         return {};
     }
 
+    // Wanted entries the walk never reached: inside a nested pack that failed, or gone.
+    void ReportUnreached(const std::vector<const PlannedEntry*>& wanted,
+                         const std::map<EntryId, PackError>& failedPacks) {
+        for (const PlannedEntry* planned : wanted) {
+            if (visited_.count(planned->id) != 0) {
+                continue;
+            }
+            PackError why{PackErrorKind::NotFound, "the entry was not found again"};
+            for (const auto& [pack, error] : failedPacks) {
+                if (planned->id.IsInside(pack)) {
+                    why = {error.kind, "its pack could not be read: " + error.detail};
+                }
+            }
+            Skip(*planned, why);
+        }
+    }
+
+    void Skip(const PlannedEntry& planned, const PackError& why) {
+        visited_.insert(planned.id);
+        result_.skipped.push_back({planned.entry, why.kind, planned.id, why.detail});
+    }
+
   private:
+    PackError ReadHead(EntryStream& data, std::string& head) {
+        head.resize(kHead);
+        std::size_t filled = 0;
+        while (filled < head.size()) {
+            const std::int64_t n = data.Read(head.data() + filled, head.size() - filled);
+            if (n < 0) {
+                return data.error();
+            }
+            if (n == 0) {
+                break;
+            }
+            filled += std::size_t(n);
+        }
+        head.resize(filled);
+        return {};
+    }
+
+    PackError Take(std::string_view chunk, bool convert, std::string& whole, PartFile& part) {
+        if (convert) {
+            whole.append(chunk);
+        } else if (PackError e = part.Write(chunk); !e.ok()) {
+            return e;
+        }
+        Progress(chunk.size(), false);
+        return {};
+    }
+
     void Progress(std::uint64_t bytes, bool fileDone) {
         progress_.bytesWritten += bytes;
-        if (!options_.progress) {
+        if (!control_.progress) {
             return;
         }
         if (fileDone || progress_.bytesWritten >= lastReported_ + kProgressStep) {
             lastReported_ = progress_.bytesWritten;
-            options_.progress(progress_);
+            control_.progress(progress_);
         }
     }
 
-    const ExtractOptions& options_;
+    const ExtractionPlan& plan_;
+    const ExtractControl& control_;
     ExtractResult& result_;
-    std::filesystem::path folder_;
-    VideoNamer namer_;
     ExtractProgress progress_;
     std::uint64_t lastReported_ = 0;
     FreeNames writtenNames_;
     // Every file and subfolder is made through the held folder, never through a path.
-    TargetFolder target_{folder_};
+    TargetFolder target_{plan_.folder};
+    std::set<EntryId> visited_;
 };
 
 }  // namespace
 
-ExtractResult ExtractPack(const std::filesystem::path& pack, const ExtractOptions& options) {
+std::string_view NoteText(FileNote note) {
+    switch (note) {
+        case FileNote::Lossy:
+            return "lossy";
+        case FileNote::Utf8InsteadOfGb18030:
+            return "UTF-8 instead of GB18030";
+        case FileNote::Utf8InsteadOfOwn:
+            return "UTF-8 instead of its own encoding";
+        case FileNote::NotText:
+            return "not text, written as it is";
+    }
+    return {};
+}
+
+ExtractResult ExtractByPlan(const ExtractionPlan& plan, const ExtractControl& control) {
+    ExtractResult result;
+    if (plan.folder.empty()) {
+        result.error = {PackErrorKind::NotFound, "no target folder given"};
+        return result;
+    }
+    Extractor extractor(plan, control, result);
+    std::map<EntryId, const PlannedEntry*> byId;
+    std::vector<const PlannedEntry*> wanted;
+    for (const PlannedEntry& planned : plan.entries) {
+        if (!planned.leftOut.ok()) {
+            extractor.Skip(planned, planned.leftOut);
+        } else if (byId.emplace(planned.id, &planned).second) {
+            wanted.push_back(&planned);
+            extractor.progress().bytesExpected += planned.size;
+        }
+    }
+    if (!wanted.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(plan.folder, ec);
+        if (ec) {
+            result.error = ErrorFromErrno(ec.value(), "cannot create " + plan.folder.string());
+            return result;
+        }
+        std::map<EntryId, PackError> failedPacks;
+        IdWalk walk;
+        for (const auto& [id, planned] : byId) {
+            walk.wanted.insert(id);
+        }
+        walk.onEntry = [&](const EntryId& id, const RawEntry& entry, EntryStream& data) {
+            return extractor.Write(*byId.at(id), entry, data);
+        };
+        walk.onNestedError = [&](const EntryId& pack, const PackError& error) {
+            failedPacks.emplace(pack, error);
+        };
+        walk.limits = plan.limits;
+        result.error = WalkEntries(plan.pack, walk, control.cancel);
+        if (result.error.ok()) {
+            extractor.ReportUnreached(wanted, failedPacks);
+        }
+    }
+    if (result.error.ok() && !plan.listingError.ok()) {
+        result.error = plan.listingError;
+    }
+    if (result.error.ok() && result.written.empty()) {
+        result.error = !result.skipped.empty()
+                           ? PackError{result.skipped.front().why, "no entry could be extracted"}
+                           : PackError{PackErrorKind::NotFound, "nothing to extract"};
+    }
+    return result;
+}
+
+ExtractResult ExtractPack(const std::filesystem::path& pack, const ExtractOptions& options,
+                          const ExtractControl& control) {
     ExtractResult result;
     if (options.targetFolder.empty() && options.forVideo.empty()) {
         result.error = {PackErrorKind::NotFound, "no target folder given"};
         return result;
     }
-    const DetailedListing listed =
-        ListPackDetailed(pack, options.names, options.cancel, options.limits);
+    const PackListing index = ListPack(pack, {options.names, options.limits}, control.cancel);
     // Packs nested too deep are left closed, and a pack damaged halfway still gives what comes
     // before the damage: in both cases the entries listed are extracted and the error reported.
-    if (!listed.listing.error.ok() && !listed.errorIsDepthOnly &&
-        listed.listing.error.kind != PackErrorKind::Damaged) {
-        result.error = listed.listing.error;
+    if (!index.error.ok() && !index.errorIsDepthOnly &&
+        index.error.kind != PackErrorKind::Damaged) {
+        result.error = index.error;
         return result;
     }
-    const std::set<std::string> requested(options.entries.begin(), options.entries.end());
-    std::set<std::string> chosen;
-    std::uint64_t expected = 0;
-    for (const PackEntry& entry : listed.listing.entries) {
-        const bool asked =
-            options.entries.empty() ? entry.subtitle : requested.count(entry.path) != 0;
-        if (asked) {
-            chosen.insert(entry.path);
-            expected += entry.size;
-        }
-    }
-    for (const std::string& asked : requested) {
-        if (chosen.count(asked) == 0) {
-            result.skipped.push_back({asked, PackErrorKind::NotFound});
-        }
-    }
-    if (chosen.empty() && !listed.listing.error.ok()) {
-        result.error = listed.listing.error;
+    const std::vector<LanguageTag> tags = options.forVideo.empty()
+                                              ? std::vector<LanguageTag>{}
+                                              : GuessEntryLanguages(pack, index, control.cancel);
+    const ExtractionPlan plan = MakePlan(pack, index, options, tags);
+    if (plan.entries.empty()) {
+        result.error = !index.error.ok() ? index.error
+                                         : PackError{PackErrorKind::NotFound,
+                                                     options.entries.empty() && options.ids.empty()
+                                                         ? "the pack holds no subtitle"
+                                                         : "the pack holds none of the entries"};
         return result;
     }
-    if (chosen.empty()) {
-        result.error = {PackErrorKind::NotFound, options.entries.empty()
-                                                     ? "the pack holds no subtitle"
-                                                     : "the pack holds none of the entries"};
-        return result;
-    }
-    Extractor extractor(options, result);
-    std::error_code ec;
-    std::filesystem::create_directories(extractor.folder(), ec);
-    if (ec) {
-        result.error = ErrorFromErrno(ec.value(), "cannot create " + extractor.folder().string());
-        return result;
-    }
-    extractor.progress().bytesExpected = expected;
-
-    SelectedWalk walk;
-    walk.encodings = listed.encodings;
-    walk.wanted = [&](std::string_view path) { return chosen.count(std::string(path)) != 0; };
-    walk.wantedInside = [&](std::string_view prefix) {
-        const auto next = chosen.lower_bound(std::string(prefix));
-        return next != chosen.end() && next->starts_with(prefix);
-    };
-    walk.onEntry = [&](const std::string& path, const RawEntry& entry, PackReader& reader,
-                       ProducedBytes& produced) {
-        return extractor.OnEntry(path, entry, reader, produced);
-    };
-    walk.limits = options.limits;
-    walk.cancel = options.cancel;
-    result.error = WalkSelected(pack, walk);
-    if (result.error.ok() && !listed.listing.error.ok()) {
-        result.error = listed.listing.error;
-    }
-    if (result.error.ok() && result.written.empty() && !result.skipped.empty()) {
-        result.error = {result.skipped.front().why, "no entry could be extracted"};
-    }
-    return result;
+    return ExtractByPlan(plan, control);
 }
 
 }  // namespace varneth::pack

@@ -1,31 +1,25 @@
 #pragma once
-// Extracts chosen entries of a pack into a folder, treating the pack as hostile. Only regular files
-// are written; names are made safe; nothing is overwritten unless asked; each file is written to a
-// temporary name in the target folder and renamed into place only when complete, so a failure or
-// a cancel leaves no partial file. Limits are counted on the bytes actually produced. The result
-// names every file written, every entry skipped and why, and the error that ended the run, if any.
+// Carries out an extraction plan (extraction_plan.h), treating the pack as hostile. Only regular
+// files are written; nothing is overwritten unless asked; each file is written to a temporary name
+// in its target folder and renamed into place only when complete, so a failure or a cancel leaves
+// no partial file. Limits are counted on the bytes actually produced. The result names every file
+// written (with a note where the text could not be converted faithfully), every entry left out
+// and why, and the error that ended the run, if any; it says whether the extraction is complete.
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "pack/extraction_limits.h"
+#include "pack/extraction_plan.h"
 #include "pack/pack_error.h"
 #include "pack/pack_listing.h"
 #include "pack/subtitle_text.h"
 
 namespace varneth::pack {
-
-struct ExtractLimits {
-    std::uint64_t maxEntries = 10'000;
-    std::uint64_t maxEntryBytes = 128ull << 20;
-    std::uint64_t maxTotalBytes = 512ull << 20;
-    int maxDepth = 3;                      // nested packs opened, the outer one is depth 0
-    std::uint64_t bombRatio = 1000;        // output bytes per input byte ...
-    std::uint64_t bombFloor = 1ull << 20;  // ... once more than this was produced
-};
 
 struct ExtractProgress {
     std::uint64_t bytesWritten = 0;   // over all files so far
@@ -34,38 +28,51 @@ struct ExtractProgress {
     std::string currentEntry;
 };
 
-struct ExtractOptions {
-    std::filesystem::path targetFolder;
-    // Listed paths (as ListPack gives them). Empty: every subtitle, nested packs included.
-    std::vector<std::string> entries;
-    NamesEncoding names = NamesEncoding::Auto;
-    bool keepFolders = false;  // entries land in their own subfolders instead of flat
-    bool overwrite = false;    // otherwise a free name such as "name (2).srt" is chosen
-    RecodeOptions recode;      // applied to subtitles only
-    // When set, subtitles are named for this video and land beside it (targetFolder is ignored).
-    std::filesystem::path forVideo;
-    ExtractLimits limits;
+// Beside the options and the plan, never inside them: what only a running extraction needs.
+struct ExtractControl {
     const std::atomic<bool>* cancel = nullptr;             // may be set from another thread
     std::function<void(const ExtractProgress&)> progress;  // called on the extracting thread
 };
 
+enum class FileNote {
+    Lossy,                 // some bytes of the text did not decode and became U+FFFD
+    Utf8InsteadOfGb18030,  // a character GB18030 cannot hold: written as UTF-8 with a mark
+    Utf8InsteadOfOwn,      // the same, when the text kept its own encoding (Big5, say)
+    NotText,               // a conversion was asked, but the bytes are a bitmap subtitle
+};
+
+// "lossy", "UTF-8 instead of GB18030", "UTF-8 instead of its own encoding", "not text, written as
+// it is".
+std::string_view NoteText(FileNote note);
+
 struct WrittenFile {
     std::string entry;           // the listed path
     std::filesystem::path file;  // the full path written
+    EntryId id;
+    std::vector<FileNote> notes;
 };
 
 struct SkippedEntry {
     std::string entry;
     PackErrorKind why = PackErrorKind::None;
+    EntryId id;          // empty for a request that matched no entry
+    std::string detail;  // English, for logs and the command line
 };
 
 struct ExtractResult {
     std::vector<WrittenFile> written;   // files completed, also when an error ended the run
     std::vector<SkippedEntry> skipped;  // entries not written (encrypted, not a regular file, ...)
     PackError error;
+
+    // Every planned entry written and nothing ended the run early.
+    [[nodiscard]] bool complete() const { return error.ok() && skipped.empty(); }
 };
 
-ExtractResult ExtractPack(const std::filesystem::path& pack, const ExtractOptions& options);
+ExtractResult ExtractByPlan(const ExtractionPlan& plan, const ExtractControl& control = {});
+
+// Lists the pack, guesses languages when a video is named, plans and carries the plan out.
+ExtractResult ExtractPack(const std::filesystem::path& pack, const ExtractOptions& options,
+                          const ExtractControl& control = {});
 
 // One entry name made safe to create inside a folder: no "..", no absolute path or drive letter,
 // backslashes as separators, no control characters, Windows' reserved names suffixed, each part

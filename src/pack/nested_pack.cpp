@@ -73,6 +73,41 @@ bool TempPackFile::Write(std::string_view bytes) {
     return true;
 }
 
+std::int64_t TempPackFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) const {
+    for (;;) {
+        const ssize_t n = ::pread(fd_, buffer, size, off_t(offset));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        return n;
+    }
+}
+
+std::int64_t EntryStream::Read(char* buffer, std::size_t size) {
+    if (!error_.ok()) {
+        return -1;
+    }
+    if (copy_ != nullptr) {
+        const std::int64_t n = copy_->ReadAt(offset_, buffer, size);
+        if (n < 0) {
+            error_ = {PackErrorKind::Io, "cannot read the temporary copy of a nested pack"};
+            return -1;
+        }
+        offset_ += std::uint64_t(n);
+        return n;
+    }
+    const std::int64_t n = reader_->Read(buffer, size);
+    if (n < 0) {
+        error_ = reader_->error();
+        return -1;
+    }
+    if (PackError e = produced_->Add(std::uint64_t(n), *reader_); !e.ok()) {
+        error_ = e;
+        return -1;
+    }
+    return n;
+}
+
 bool IsCancelled(const std::atomic<bool>* cancel) {
     return cancel != nullptr && cancel->load(std::memory_order_relaxed);
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "pack/extraction.h"
+#include "pack/extraction_limits.h"
 #include "pack/pack_reader.h"
 
 namespace varneth::pack {
@@ -45,9 +45,32 @@ class TempPackFile {
     [[nodiscard]] bool valid() const { return fd_ >= 0; }
     [[nodiscard]] std::string path() const;
     bool Write(std::string_view bytes);
+    // Reads from `offset` of what was written; 0 at its end, -1 on an error.
+    std::int64_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size) const;
 
   private:
     int fd_ = -1;
+};
+
+// The data of the entry a walk stands at, as the walk hands it on: read from the pack and counted
+// against the limits, or read again from the temporary copy of a nested pack that is also
+// walked into (its bytes were counted once, when they were copied).
+class EntryStream {
+  public:
+    EntryStream(PackReader& reader, ProducedBytes& produced)
+        : reader_(&reader), produced_(&produced) {}
+    explicit EntryStream(const TempPackFile& copy) : copy_(&copy) {}
+
+    // 0 at the end of the entry, -1 on an error (see error()).
+    std::int64_t Read(char* buffer, std::size_t size);
+    [[nodiscard]] const PackError& error() const { return error_; }
+
+  private:
+    PackReader* reader_ = nullptr;
+    ProducedBytes* produced_ = nullptr;
+    const TempPackFile* copy_ = nullptr;
+    std::uint64_t offset_ = 0;
+    PackError error_;
 };
 
 [[nodiscard]] bool IsCancelled(const std::atomic<bool>* cancel);

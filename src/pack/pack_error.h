@@ -25,6 +25,7 @@ struct PackError {
     std::string detail;  // UTF-8, English, for logs and the command line
 
     [[nodiscard]] bool ok() const { return kind == PackErrorKind::None; }
+    bool operator==(const PackError&) const = default;
 };
 
 // The Chinese message for the user, UTF-8; empty for None.

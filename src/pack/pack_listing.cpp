@@ -1,5 +1,7 @@
 #include "pack/pack_listing.h"
 
+#include <algorithm>
+
 #include "pack/names_encoding.h"
 #include "pack/pack_walk.h"
 #include "pack/sniff.h"
@@ -19,109 +21,113 @@ class Lister {
     Lister(NamesEncoding names, const std::atomic<bool>* cancel, const ExtractLimits& limits)
         : names_(names), cancel_(cancel), limits_(limits) {}
 
-    void Walk(const std::filesystem::path& file, const std::string& displayName, int depth,
-              int parentEntry) {
+    // What ended this pack's listing: its own failure, or one that ends the run.
+    PackError Walk(const std::filesystem::path& file, const std::string& displayName,
+                   const EntryId& pack, int parentEntry) {
         PackReader reader;
         if (PackError e = reader.Open(file, displayName, limits_.maxEntries); !e.ok()) {
-            if (depth == 0 || e.kind == PackErrorKind::LimitReached) {
-                out_.listing.error = e;
-            } else {
-                // A nested "pack" we cannot open stays an ordinary entry.
-                out_.listing.entries[std::size_t(parentEntry)].nestedPack = false;
+            if (parentEntry >= 0) {
+                // A nested "pack" we cannot open stays an ordinary entry, with the reason.
+                PackEntry& holder = listing_.entries[std::size_t(parentEntry)];
+                holder.nestedPack = false;
+                holder.error = e;
+                return {};
             }
-            return;
+            return e;
         }
         const std::size_t group = groups_.size();
         groups_.push_back({parentEntry, {}, {}});
         ProducedBytes produced(limits_, total_);
         RawEntry raw;
-        while (reader.Next(raw)) {
+        for (std::uint32_t position = 0; reader.Next(raw); ++position) {
             if (IsCancelled(cancel_)) {
-                out_.listing.error = CancelledError();
-                return;
+                return CancelledError();
             }
             if (++count_ > limits_.maxEntries) {
-                out_.listing.error = {
-                    PackErrorKind::LimitReached,
-                    "more than " + std::to_string(limits_.maxEntries) + " entries"};
-                return;
+                return {PackErrorKind::LimitReached,
+                        "more than " + std::to_string(limits_.maxEntries) + " entries"};
             }
-            const std::size_t index = out_.listing.entries.size();
+            const std::size_t index = listing_.entries.size();
             PackEntry entry;
+            entry.id = pack.Child(position);
             entry.size = raw.size;
             entry.encrypted = raw.encrypted;
             entry.kind = raw.kind;
-            entry.depth = depth;
-            out_.listing.entries.push_back(entry);
+            entry.depth = int(entry.id.depth());
+            listing_.entries.push_back(entry);
             groups_[group].members.push_back(index);
             groups_[group].rawNames.push_back(raw.name);
             if (raw.kind == EntryKind::File && !raw.encrypted && HasPackExtension(raw.name)) {
-                if (depth + 1 > limits_.maxDepth) {
-                    out_.depthLimited = true;
-                } else if (!OpenNested(reader, produced, raw, depth, index)) {
-                    return;
+                if (entry.depth + 1 > limits_.maxDepth) {
+                    depthLimited_ = true;
+                } else if (PackError e = OpenNested(reader, produced, raw, index); !e.ok()) {
+                    return e;
                 }
             }
             if (raw.kind == EntryKind::File && !raw.encrypted) {
                 if (PackError e = PassOver(reader, true, produced, cancel_); !e.ok()) {
-                    out_.listing.error = e;
-                    return;
+                    return e;
                 }
             }
         }
-        if (!reader.error().ok() && out_.listing.error.ok()) {
-            out_.listing.error = reader.error();
-        }
+        return reader.error();
     }
 
-    DetailedListing Finish() {
+    PackListing Finish(PackError error) {
+        listing_.error = std::move(error);
         // Groups were created parent first, so a parent's path is decoded before its children's.
-        for (NameGroup& group : groups_) {
+        for (const NameGroup& group : groups_) {
             const NamesEncoding encoding =
                 names_ != NamesEncoding::Auto ? names_ : DetectNamesEncoding(group.rawNames);
             const std::string prefix =
-                group.parentEntry < 0
-                    ? std::string()
-                    : out_.listing.entries[std::size_t(group.parentEntry)].path + "/";
-            out_.encodings[prefix] = encoding;
+                group.parentEntry < 0 ? std::string()
+                                      : listing_.entries[std::size_t(group.parentEntry)].path + "/";
+            if (group.parentEntry < 0) {
+                listing_.namesEncoding = encoding;
+            }
             for (std::size_t i = 0; i < group.members.size(); ++i) {
-                PackEntry& entry = out_.listing.entries[group.members[i]];
+                PackEntry& entry = listing_.entries[group.members[i]];
                 entry.path = prefix + DecodeName(group.rawNames[i], encoding);
+                entry.namesEncoding = encoding;
                 entry.subtitle = entry.kind == EntryKind::File && IsSubtitleName(entry.path);
             }
         }
-        out_.listing.namesEncoding =
-            out_.encodings.count("") != 0 ? out_.encodings[""] : NamesEncoding::Utf8;
-        if (out_.depthLimited && out_.listing.error.ok()) {
-            out_.errorIsDepthOnly = true;
-            out_.listing.error = {PackErrorKind::LimitReached,
-                                  "packs nested deeper than " + std::to_string(limits_.maxDepth) +
-                                      " were not opened"};
+        if (depthLimited_ && listing_.error.ok()) {
+            listing_.errorIsDepthOnly = true;
+            listing_.error = {PackErrorKind::LimitReached, "packs nested deeper than " +
+                                                               std::to_string(limits_.maxDepth) +
+                                                               " were not opened"};
         }
-        return std::move(out_);
+        return std::move(listing_);
     }
 
   private:
-    // False when the walk must stop (the error is recorded).
-    bool OpenNested(PackReader& reader, ProducedBytes& produced, const RawEntry& raw, int depth,
-                    std::size_t index) {
+    // Opens a nested pack in place when its content is a pack. Its own failure stays on its
+    // entry and the outer pack goes on; the error returned is the outer pack's or the run's.
+    PackError OpenNested(PackReader& reader, ProducedBytes& produced, const RawEntry& raw,
+                         std::size_t index) {
         produced.StartEntry();
         std::string head;
-        PackError e = ReadHead(reader, 4096, head, produced);
-        if (e.ok() && !IsPack(SniffBytes(head).kind)) {
-            return true;
+        if (PackError e = ReadHead(reader, 4096, head, produced); !e.ok()) {
+            return e;
+        }
+        if (!IsPack(SniffBytes(head).kind)) {
+            return {};
         }
         TempPackFile file;
-        if (e.ok()) {
-            e = SpoolRest(reader, head, file, produced, cancel_);
+        if (PackError e = SpoolRest(reader, head, file, produced, cancel_); !e.ok()) {
+            return e;
         }
-        if (!e.ok()) {
-            out_.listing.error = e;
-            return false;
+        listing_.entries[index].nestedPack = true;
+        const EntryId id = listing_.entries[index].id;
+        PackError inner = Walk(file.path(), std::string(LastPart(raw.name)), id, int(index));
+        if (!inner.ok() && EndsTheRun(inner.kind)) {
+            return inner;
         }
-        out_.listing.entries[index].nestedPack = true;
-        Walk(file.path(), std::string(LastPart(raw.name)), depth + 1, int(index));
-        return out_.listing.error.ok();
+        if (!inner.ok()) {
+            listing_.entries[index].error = std::move(inner);
+        }
+        return {};
     }
 
     NamesEncoding names_;
@@ -130,50 +136,71 @@ class Lister {
     std::uint64_t total_ = 0;
     std::uint64_t count_ = 0;
     std::vector<NameGroup> groups_;
-    DetailedListing out_;
+    bool depthLimited_ = false;  // a pack lay deeper than the limit and was not opened
+    PackListing listing_;
 };
 
 }  // namespace
 
-DetailedListing ListPackDetailed(const std::filesystem::path& pack, NamesEncoding names,
-                                 const std::atomic<bool>* cancel, const ExtractLimits& limits) {
-    Lister lister(names, cancel, limits);
-    lister.Walk(pack, DisplayNameOf(pack), 0, -1);
-    return lister.Finish();
+PackListing ListPack(const std::filesystem::path& pack, const ListOptions& options,
+                     const std::atomic<bool>* cancel) {
+    Lister lister(options.names, cancel, options.limits);
+    PackError error = lister.Walk(pack, DisplayNameOf(pack), EntryId{}, -1);
+    return lister.Finish(std::move(error));
 }
 
-PackListing ListPack(const std::filesystem::path& pack, const ListOptions& options) {
-    return ListPackDetailed(pack, options.names, options.cancel, ExtractLimits{}).listing;
+PackError PackListing::FirstProblem() const {
+    if (!error.ok()) {
+        return error;
+    }
+    for (const PackEntry& entry : entries) {
+        if (!entry.error.ok()) {
+            return {entry.error.kind, entry.path + ": " + entry.error.detail};
+        }
+    }
+    return {};
+}
+
+const PackEntry* PackListing::Find(const EntryId& id) const {
+    // Entries are listed in walk order, which is the order of their ids.
+    const auto found =
+        std::lower_bound(entries.begin(), entries.end(), id,
+                         [](const PackEntry& e, const EntryId& i) { return e.id < i; });
+    return found != entries.end() && found->id == id ? &*found : nullptr;
 }
 
 bool IsSubtitleName(std::string_view name) {
     return HasExtensionAmong(name, {"srt", "ass", "ssa", "vtt", "sub", "idx", "smi", "sup"});
 }
 
-EntryBytes ReadEntry(const std::filesystem::path& pack, std::string_view entryPath,
-                     std::uint64_t maxBytes, NamesEncoding names) {
+EntryBytes ReadEntry(const std::filesystem::path& pack, const EntryId& id, std::uint64_t maxBytes,
+                     const std::atomic<bool>* cancel) {
     EntryBytes out;
-    const DetailedListing listed = ListPackDetailed(pack, names, nullptr, ExtractLimits{});
-    if (!listed.listing.error.ok() && listed.listing.error.kind != PackErrorKind::LimitReached) {
-        out.error = listed.listing.error;
-        return out;
-    }
     bool found = false;
-    SelectedWalk walk;
-    walk.encodings = listed.encodings;
-    walk.wanted = [&](std::string_view path) { return !found && path == entryPath; };
-    walk.wantedInside = [&](std::string_view prefix) {
-        return !found && entryPath.substr(0, prefix.size()) == prefix;
-    };
-    walk.onEntry = [&](const std::string&, const RawEntry& entry, PackReader& reader,
-                       ProducedBytes& produced) -> PackError {
+    IdWalk walk;
+    walk.wanted.insert(id);
+    walk.onEntry = [&](const EntryId&, const RawEntry& entry, EntryStream& data) -> PackError {
         found = true;
         if (entry.encrypted) {
             return {PackErrorKind::Encrypted, "the entry is encrypted"};
         }
         const std::uint64_t cap = std::min<std::uint64_t>(maxBytes, 64ull << 20);
-        if (PackError e = ReadHead(reader, std::size_t(cap) + 1, out.bytes, produced); !e.ok()) {
-            return e;
+        constexpr std::size_t kStep = 64 * 1024;
+        // Grown as the data comes: a generous `maxBytes` costs nothing for a short entry.
+        while (out.bytes.size() <= cap) {
+            if (IsCancelled(cancel)) {
+                return CancelledError();
+            }
+            const std::size_t filled = out.bytes.size();
+            out.bytes.resize(filled + std::min<std::size_t>(kStep, std::size_t(cap) + 1 - filled));
+            const std::int64_t n = data.Read(out.bytes.data() + filled, out.bytes.size() - filled);
+            out.bytes.resize(filled + std::size_t(std::max<std::int64_t>(n, 0)));
+            if (n < 0) {
+                return data.error();
+            }
+            if (n == 0) {
+                break;
+            }
         }
         if (out.bytes.size() > cap) {
             out.bytes.resize(std::size_t(cap));
@@ -181,10 +208,28 @@ EntryBytes ReadEntry(const std::filesystem::path& pack, std::string_view entryPa
         }
         return {};
     };
-    out.error = WalkSelected(pack, walk);
+    PackError nested;
+    walk.onNestedError = [&](const EntryId&, const PackError& e) { nested = e; };
+    out.error = WalkEntries(pack, walk, cancel);
     if (out.error.ok() && !found) {
-        out.error = {PackErrorKind::NotFound, "no entry " + std::string(entryPath)};
+        out.error =
+            !nested.ok() ? nested : PackError{PackErrorKind::NotFound, "no entry " + ToString(id)};
     }
+    return out;
+}
+
+EntryBytes ReadEntry(const std::filesystem::path& pack, std::string_view entryPath,
+                     std::uint64_t maxBytes, NamesEncoding names) {
+    const PackListing listed = ListPack(pack, {names, {}});
+    for (const PackEntry& entry : listed.entries) {
+        if (entry.path == entryPath) {
+            return ReadEntry(pack, entry.id, maxBytes);
+        }
+    }
+    EntryBytes out;
+    out.error = !listed.error.ok() && !listed.errorIsDepthOnly
+                    ? listed.error
+                    : PackError{PackErrorKind::NotFound, "no entry " + std::string(entryPath)};
     return out;
 }
 

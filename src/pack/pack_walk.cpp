@@ -1,6 +1,5 @@
 #include "pack/pack_walk.h"
 
-#include "pack/names_encoding.h"
 #include "pack/sniff.h"
 
 namespace varneth::pack {
@@ -8,42 +7,48 @@ namespace {
 
 class Walker {
   public:
-    explicit Walker(const SelectedWalk& walk) : walk_(walk) {}
+    Walker(const IdWalk& walk, const std::atomic<bool>* cancel) : walk_(walk), cancel_(cancel) {}
 
+    // `pack` is the id of the nested pack walked (empty chain for the opened one).
     PackError Walk(const std::filesystem::path& file, const std::string& displayName,
-                   const std::string& prefix, int depth) {
+                   const EntryId& pack) {
         PackReader reader;
         if (PackError e = reader.Open(file, displayName, walk_.limits.maxEntries); !e.ok()) {
-            return depth == 0 ? e : PackError{};
+            // A nested pack refused as it opens (too many entries declared, say) is its own
+            // failure, whatever the kind.
+            if (!pack.chain.empty() && walk_.onNestedError) {
+                walk_.onNestedError(pack, e);
+            }
+            return pack.chain.empty() ? e : PackError{};
         }
-        const auto known = walk_.encodings.find(prefix);
-        const NamesEncoding encoding =
-            known != walk_.encodings.end() ? known->second : NamesEncoding::Utf8;
         ProducedBytes produced(walk_.limits, total_);
         RawEntry raw;
-        while (reader.Next(raw)) {
-            if (IsCancelled(walk_.cancel)) {
+        for (std::uint32_t position = 0; MoreWantedAfter(pack, position) && reader.Next(raw);
+             ++position) {
+            if (IsCancelled(cancel_)) {
                 return CancelledError();
             }
             if (++count_ > walk_.limits.maxEntries) {
                 return {PackErrorKind::LimitReached,
                         "more than " + std::to_string(walk_.limits.maxEntries) + " entries"};
             }
-            const std::string path = prefix + DecodeName(raw.name, encoding);
+            const EntryId id = pack.Child(position);
             produced.StartEntry();
-            if (walk_.wanted(path)) {
-                if (PackError e = walk_.onEntry(path, raw, reader, produced); !e.ok()) {
+            const bool wanted = walk_.wanted.count(id) != 0;
+            const bool holdsWanted = HoldsWanted(id) && raw.kind == EntryKind::File &&
+                                     !raw.encrypted && int(id.depth()) < walk_.limits.maxDepth;
+            if (holdsWanted) {
+                if (PackError e = Descend(reader, raw, id, wanted, produced); !e.ok()) {
                     return e;
                 }
-            } else if (raw.kind == EntryKind::File && !raw.encrypted &&
-                       depth + 1 <= walk_.limits.maxDepth && HasPackExtension(raw.name) &&
-                       walk_.wantedInside(path + "/")) {
-                if (PackError e = Descend(reader, raw, path, depth, produced); !e.ok()) {
+            } else if (wanted) {
+                EntryStream data(reader, produced);
+                if (PackError e = walk_.onEntry(id, raw, data); !e.ok()) {
                     return e;
                 }
             }
             if (raw.kind == EntryKind::File && !raw.encrypted) {
-                if (PackError e = PassOver(reader, false, produced, walk_.cancel); !e.ok()) {
+                if (PackError e = PassOver(reader, false, produced, cancel_); !e.ok()) {
                     return e;
                 }
             }
@@ -52,33 +57,74 @@ class Walker {
     }
 
   private:
-    // Opens a nested pack in place when its content is a pack.
-    PackError Descend(PackReader& reader, const RawEntry& raw, const std::string& path, int depth,
+    // Whether a wanted entry lies within `pack` at a position after `position` - 1.
+    bool MoreWantedAfter(const EntryId& pack, std::uint32_t position) const {
+        const auto next = walk_.wanted.lower_bound(pack.Child(position));
+        return next != walk_.wanted.end() && (pack.chain.empty() || next->IsInside(pack));
+    }
+
+    bool HoldsWanted(const EntryId& id) const {
+        const auto next = walk_.wanted.upper_bound(id);
+        return next != walk_.wanted.end() && next->IsInside(id);
+    }
+
+    // Copies the nested pack aside, hands it over itself when it is wanted too, and walks into it
+    // when its content is a pack. Its own failures are reported and the walk goes on.
+    PackError Descend(PackReader& reader, const RawEntry& raw, const EntryId& id, bool wanted,
                       ProducedBytes& produced) {
         std::string head;
-        if (PackError e = ReadHead(reader, 4096, head, produced); !e.ok()) {
-            return e;
+        TempPackFile copy;
+        PackError e = ReadHead(reader, 4096, head, produced);
+        if (e.ok()) {
+            e = SpoolRest(reader, head, copy, produced, cancel_);
+        }
+        if (!e.ok()) {
+            return e;  // the outer pack's data failed, or a run-wide limit
+        }
+        if (wanted) {
+            EntryStream data(copy);
+            if (PackError written = walk_.onEntry(id, raw, data); !written.ok()) {
+                return written;
+            }
         }
         if (!IsPack(SniffBytes(head).kind)) {
             return {};
         }
-        TempPackFile nested;
-        if (PackError e = SpoolRest(reader, head, nested, produced, walk_.cancel); !e.ok()) {
-            return e;
+        PackError inner = Walk(copy.path(), std::string(LastPart(raw.name)), id);
+        if (!inner.ok() && EndsTheRun(inner.kind)) {
+            return inner;
         }
-        return Walk(nested.path(), std::string(LastPart(raw.name)), path + "/", depth + 1);
+        if (!inner.ok() && walk_.onNestedError) {
+            walk_.onNestedError(id, inner);
+        }
+        return {};
     }
 
-    const SelectedWalk& walk_;
+    const IdWalk& walk_;
+    const std::atomic<bool>* cancel_;
     std::uint64_t total_ = 0;
     std::uint64_t count_ = 0;
 };
 
 }  // namespace
 
-PackError WalkSelected(const std::filesystem::path& pack, const SelectedWalk& walk) {
-    Walker walker(walk);
-    return walker.Walk(pack, DisplayNameOf(pack), "", 0);
+PackError WalkEntries(const std::filesystem::path& pack, const IdWalk& walk,
+                      const std::atomic<bool>* cancel) {
+    Walker walker(walk, cancel);
+    return walker.Walk(pack, DisplayNameOf(pack), EntryId{});
+}
+
+bool EndsTheRun(PackErrorKind kind) {
+    switch (kind) {
+        case PackErrorKind::Cancelled:
+        case PackErrorKind::LimitReached:
+        case PackErrorKind::DiskFull:
+        case PackErrorKind::NoPermission:
+        case PackErrorKind::Io:
+            return true;
+        default:
+            return false;
+    }
 }
 
 std::string DisplayNameOf(const std::filesystem::path& pack) {

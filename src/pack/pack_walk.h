@@ -1,46 +1,38 @@
 #pragma once
 // Two walks over a pack. Listing reads every header once and decodes the names at the end, when
-// each pack's names are known together; it also records the encoding it chose for each pack, by
-// the listed path of that pack. The selected walk reads the pack again with those encodings, goes
-// into nested packs only where a wanted entry lies, and hands each wanted entry to the caller,
-// positioned at its data.
+// each pack's names are known together (pack_listing.cpp, ListPack). The walk by ids reads the pack
+// again, counting headers, goes into nested packs only where a wanted entry lies, hands each wanted
+// entry to the caller positioned at its data, and stops as soon as the last wanted entry is behind
+// it: no name is decoded, and a pack damaged after the wanted entries reads as well as a whole one.
 #include <atomic>
-#include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
+#include <set>
 #include <string>
 
-#include "pack/extraction.h"
+#include "pack/entry_id.h"
+#include "pack/extraction_limits.h"
 #include "pack/nested_pack.h"
 #include "pack/pack_listing.h"
 
 namespace varneth::pack {
 
-struct DetailedListing {
-    PackListing listing;
-    // By the prefix of a pack's entries: "" for the opened pack, "inner.zip/" for one inside it.
-    std::map<std::string, NamesEncoding> encodings;
-    bool depthLimited = false;      // a pack lay deeper than the limit and was not opened
-    bool errorIsDepthOnly = false;  // listing.error says only that, the listing is whole
-};
-
-DetailedListing ListPackDetailed(const std::filesystem::path& pack, NamesEncoding names,
-                                 const std::atomic<bool>* cancel, const ExtractLimits& limits);
-
-struct SelectedWalk {
-    std::map<std::string, NamesEncoding> encodings;
-    std::function<bool(std::string_view path)> wanted;
-    std::function<bool(std::string_view prefix)> wantedInside;  // "inner.zip/"
-    // Called for each wanted entry; a failure ends the walk.
-    std::function<PackError(const std::string& path, const RawEntry& entry, PackReader& reader,
-                            ProducedBytes& produced)>
-        onEntry;
+struct IdWalk {
+    std::set<EntryId> wanted;
+    // Called for each wanted entry; a failure ends the walk. An entry that is wanted and also
+    // holds wanted entries is handed over first, from a copy, then walked into.
+    std::function<PackError(const EntryId& id, const RawEntry& entry, EntryStream& data)> onEntry;
+    // A nested pack on the way to wanted entries that could not be read; the walk goes on.
+    std::function<void(const EntryId& pack, const PackError& error)> onNestedError;
     ExtractLimits limits;
-    const std::atomic<bool>* cancel = nullptr;
 };
 
-PackError WalkSelected(const std::filesystem::path& pack, const SelectedWalk& walk);
+// Cancel beside the walk: may be set from another thread.
+PackError WalkEntries(const std::filesystem::path& pack, const IdWalk& walk,
+                      const std::atomic<bool>* cancel);
+
+// Errors that end a whole run, wherever they happen; the others belong to the pack being read.
+[[nodiscard]] bool EndsTheRun(PackErrorKind kind);
 
 // The name a single subtitle or compressed file gets as the only entry of its "pack".
 std::string DisplayNameOf(const std::filesystem::path& pack);

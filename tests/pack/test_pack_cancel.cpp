@@ -28,8 +28,9 @@ TEST(ExtractPack, CancelFromAnotherThreadLeavesNoPartialFile) {
     std::atomic<bool> started{false};
     ExtractOptions options;
     options.targetFolder = folder / "out";
-    options.cancel = &cancel;
-    options.progress = [&](const ExtractProgress& p) {
+    ExtractControl control;
+    control.cancel = &cancel;
+    control.progress = [&](const ExtractProgress& p) {
         if (p.bytesWritten > (1 << 20)) {
             started = true;
         }
@@ -37,7 +38,7 @@ TEST(ExtractPack, CancelFromAnotherThreadLeavesNoPartialFile) {
     ExtractResult result;
     std::atomic<bool> done{false};
     std::thread worker([&] {
-        result = ExtractPack(folder / "p.tar", options);
+        result = ExtractPack(folder / "p.tar", options, control);
         done = true;
     });
     while (!started && !done) {

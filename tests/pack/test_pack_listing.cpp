@@ -162,7 +162,7 @@ TEST(ListPack, LegacyZipNamesAreDecodedWithOneEncodingForThePack) {
         }
         const auto pack = folder / "names.zip";
         ASSERT_TRUE(varneth::testing::WriteFile(pack, MakeStoredZip(entries, c.utf8Flag)));
-        const PackListing listing = ListPack(pack, {c.forced, nullptr});
+        const PackListing listing = ListPack(pack, {c.forced, {}});
         EXPECT_TRUE(listing.error.ok()) << c.why << ": " << listing.error.detail;
         EXPECT_EQ(listing.namesEncoding, c.expected) << c.why;
         if (c.forced == NamesEncoding::Auto) {

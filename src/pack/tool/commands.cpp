@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "json_writer.h"
+#include "pack/entry_id.h"
 #include "pack/extraction.h"
 #include "pack/pack_listing.h"
 #include "pack/sniff.h"
@@ -202,13 +203,17 @@ int List(const std::vector<std::string>& args) {
         for (std::size_t i = 0; i < listing.entries.size(); ++i) {
             const PackEntry& e = listing.entries[i];
             out += (i ? ",\n" : "\n");
-            out += "{\"path\":" + JsonString(e.path) + ",\"size\":" + std::to_string(e.size) +
+            out += "{\"path\":" + JsonString(e.path) + ",\"id\":" + JsonString(ToString(e.id)) +
+                   ",\"size\":" + std::to_string(e.size) +
                    ",\"encrypted\":" + (e.encrypted ? "true" : "false") +
                    ",\"subtitle\":" + (e.subtitle ? "true" : "false") +
                    ",\"kind\":" + JsonString(KindName(e.kind)) +
                    ",\"nestedPack\":" + (e.nestedPack ? "true" : "false") +
-                   ",\"namesEncoding\":" + JsonString(NamesEncodingName(listing.namesEncoding)) +
-                   "}";
+                   ",\"namesEncoding\":" + JsonString(NamesEncodingName(e.namesEncoding));
+            if (!e.error.ok()) {
+                out += ",\"error\":" + JsonString(e.error.detail);
+            }
+            out += "}";
         }
         out += "\n]}\n";
         std::fputs(out.c_str(), stdout);
@@ -219,12 +224,21 @@ int List(const std::vector<std::string>& args) {
                         Printable(e.path).c_str());
         }
     }
-    return listing.error.ok() ? 0 : Fail(listing.error);
+    // A nested pack that could not be read is named; the listing went on after it.
+    for (const PackEntry& e : listing.entries) {
+        if (!e.error.ok()) {
+            std::fprintf(stderr, "varneth-pack: cannot read %s: %s\n", Printable(e.path).c_str(),
+                         e.error.detail.c_str());
+        }
+    }
+    const PackError problem = listing.FirstProblem();
+    return problem.ok() ? 0 : Fail(problem);
 }
 
 int Extract(const std::vector<std::string>& args) {
     const Parsed parsed = Parse(
-        args, {"--to", "--entry", "--encoding", "--script", "--for-video", "--names-encoding"},
+        args,
+        {"--to", "--entry", "--id", "--encoding", "--script", "--for-video", "--names-encoding"},
         {"--keep-folders", "--overwrite"});
     if (!parsed.error.empty()) {
         return Usage(parsed.error);
@@ -238,6 +252,12 @@ int Extract(const std::vector<std::string>& args) {
     for (const auto& [key, value] : parsed.options) {
         if (key == "--entry") {
             options.entries.push_back(value);
+        } else if (key == "--id") {
+            const std::optional<EntryId> id = ParseEntryId(value);
+            if (!id) {
+                return Usage("bad entry id " + value + " (as list --json gives it: 3/0)");
+            }
+            options.ids.push_back(*id);
         }
     }
     if (auto v = parsed.value("--encoding");
@@ -254,26 +274,36 @@ int Extract(const std::vector<std::string>& args) {
     options.overwrite = parsed.has("--overwrite");
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
-    options.cancel = &interrupted;
+    ExtractControl control;
+    control.cancel = &interrupted;
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
     if (terminal) {
-        options.progress = [](const ExtractProgress& p) {
+        control.progress = [](const ExtractProgress& p) {
             std::fprintf(stderr, "\r\033[K%d files, %.1f MB: %s", p.filesWritten,
                          double(p.bytesWritten) / (1 << 20), Printable(p.currentEntry).c_str());
         };
     }
-    const ExtractResult result = ExtractPack(*parsed.file, options);
+    const ExtractResult result = ExtractPack(*parsed.file, options, control);
     if (terminal) {
         std::fputs("\r\033[K", stderr);
     }
     for (const WrittenFile& file : result.written) {
         std::printf("%s\n", file.file.c_str());
+        for (const FileNote note : file.notes) {
+            std::fprintf(stderr, "varneth-pack: note: %s: %s\n", file.file.c_str(),
+                         std::string(NoteText(note)).c_str());
+        }
     }
     for (const SkippedEntry& skipped : result.skipped) {
         std::fprintf(stderr, "varneth-pack: skipped %s: %s\n", Printable(skipped.entry).c_str(),
                      std::string(UserMessage(skipped.why)).c_str());
     }
-    return result.error.ok() ? 0 : Fail(result.error);
+    if (!result.error.ok()) {
+        return Fail(result.error);
+    }
+    // Written in part: the status of the first entry left out, so that a script never takes an
+    // incomplete extraction for a whole one.
+    return result.complete() ? 0 : ExitStatus(result.skipped.front().why);
 }
 
 }  // namespace varneth::pack::tool

@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: varneth-pack sniff FILE\n"
     "       varneth-pack list [--json] [--names-encoding auto|utf-8|gb18030|big5|cp437] FILE\n"
-    "       varneth-pack extract FILE --to DIR [--entry PATH]...\n"
+    "       varneth-pack extract FILE --to DIR [--entry PATH]... [--id ID]...\n"
     "                    [--encoding keep|utf8|utf8-bom|gb18030]\n"
     "                    [--script keep|simplified|traditional] [--for-video VIDEO]\n"
     "                    [--keep-folders] [--overwrite] [--names-encoding ENC]\n"

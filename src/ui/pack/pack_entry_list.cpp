@@ -15,6 +15,11 @@ using pack::PackEntry;
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kSubtitleRole = Qt::UserRole + 1;
 constexpr int kReadableRole = Qt::UserRole + 2;
+constexpr int kIdRole = Qt::UserRole + 3;
+
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // Lower comes first: subtitles by language, then packs inside the pack, other files, and last
 // what cannot be extracted.
@@ -45,6 +50,9 @@ int LanguageRank(LanguageTag tag) {
 }
 
 QString WhyNotExtracted(const PackEntry& entry) {
+    if (!entry.error.ok() && entry.nestedPack)
+        return QStringLiteral("无法读取其中的全部文件：") +
+               FromUtf8(pack::UserMessage(entry.error.kind));
     if (entry.encrypted)
         return QStringLiteral("已加密，无法解压");
     switch (entry.kind) {
@@ -79,6 +87,7 @@ QTreeWidgetItem* MakeItem(const PackEntry& entry, const std::string& parentPath,
     item->setText(PackEntryList::LanguageColumn,
                   entry.subtitle ? LanguageText(language) : QString());
     item->setData(PackEntryList::NameColumn, kPathRole, QString::fromStdString(entry.path));
+    item->setData(PackEntryList::NameColumn, kIdRole, QString::fromStdString(ToString(entry.id)));
     item->setData(PackEntryList::NameColumn, kSubtitleRole, entry.subtitle);
     const QString why = WhyNotExtracted(entry);
     item->setData(PackEntryList::NameColumn, kReadableRole, why.isEmpty() && !entry.nestedPack);
@@ -90,6 +99,11 @@ QTreeWidgetItem* MakeItem(const PackEntry& entry, const std::string& parentPath,
     } else if (entry.nestedPack) {
         item->setText(PackEntryList::NoteColumn, QStringLiteral("字幕包，内容在下面"));
     } else {
+        // A "pack" that would not open stays a file the user may take as it is.
+        if (!entry.error.ok())
+            item->setText(
+                PackEntryList::NoteColumn,
+                QStringLiteral("无法打开：") + FromUtf8(pack::UserMessage(entry.error.kind)));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(PackEntryList::NameColumn,
                             entry.subtitle ? Qt::Checked : Qt::Unchecked);
@@ -211,6 +225,23 @@ std::vector<std::string> PackEntryList::CheckedPaths() const {
             paths.push_back(PathOf(*it));
     }
     return paths;
+}
+
+std::vector<pack::EntryId> PackEntryList::CheckedIds() const {
+    std::vector<pack::EntryId> ids;
+    for (QTreeWidgetItemIterator it(const_cast<PackEntryList*>(this)); *it; ++it) {
+        if (((*it)->flags() & Qt::ItemIsUserCheckable) &&
+            (*it)->checkState(NameColumn) == Qt::Checked)
+            ids.push_back(IdOf(*it));
+    }
+    return ids;
+}
+
+pack::EntryId PackEntryList::IdOf(const QTreeWidgetItem* item) {
+    if (!item)
+        return {};
+    const std::string text = item->data(NameColumn, kIdRole).toString().toStdString();
+    return pack::ParseEntryId(text).value_or(pack::EntryId{});
 }
 
 std::string PackEntryList::PathOf(const QTreeWidgetItem* item) {

@@ -2,7 +2,9 @@
 // The pack window's list of entries: the decoded name, the size, the language guess and, for an
 // entry that cannot be extracted, why. Subtitles are checked, the simplified or bilingual one
 // first; a pack inside the pack shows its own entries beneath it. Only files that can be written
-// carry a check box the user can change.
+// carry a check box the user can change. Rows are known by the entry's id: two entries of one
+// name are two rows, each previewed and extracted on its own. A pack inside the pack that could
+// not be read says why on its row.
 #include <string>
 #include <vector>
 
@@ -23,10 +25,12 @@ class PackEntryList : public QTreeWidget {
     // `languages` holds one guess per entry of `listing` (Unknown for what is not a subtitle).
     void Show(const pack::PackListing& listing, const std::vector<pack::LanguageTag>& languages);
 
-    // The listed paths of the checked entries, in the list's order.
+    // The listed paths and the ids of the checked entries, in the list's order.
     [[nodiscard]] std::vector<std::string> CheckedPaths() const;
-    // The listed path of an item; empty for none.
+    [[nodiscard]] std::vector<pack::EntryId> CheckedIds() const;
+    // The listed path and the id of an item; empty for none.
     [[nodiscard]] static std::string PathOf(const QTreeWidgetItem* item);
+    [[nodiscard]] static pack::EntryId IdOf(const QTreeWidgetItem* item);
     [[nodiscard]] static bool IsSubtitle(const QTreeWidgetItem* item);
     [[nodiscard]] static bool IsReadable(const QTreeWidgetItem* item);  // a file, not encrypted
     // The first checked subtitle, which the window previews at first.

@@ -1,7 +1,5 @@
 #include "ui/pack/pack_extraction_run.h"
 
-#include <algorithm>
-
 namespace varneth {
 
 namespace {
@@ -13,48 +11,18 @@ std::string Utf8(const std::filesystem::path& path) {
 
 }  // namespace
 
-pack::ExtractResult RunPackExtraction(const PackExtractionRequest& request) {
-    // Entries without a choice first, then one group per chosen encoding; each group keeps the
-    // list's order.
-    std::map<std::optional<pack::TextEncoding>, std::vector<std::string>> groups;
-    for (const std::string& entry : request.entries) {
-        const auto chosen = request.sourceEncodings.find(entry);
-        groups[chosen == request.sourceEncodings.end()
-                   ? std::nullopt
-                   : std::optional<pack::TextEncoding>(chosen->second)]
-            .push_back(entry);
+std::string_view NoteWords(pack::FileNote note) {
+    switch (note) {
+        case pack::FileNote::Lossy:
+            return "有无法解码的字节";
+        case pack::FileNote::Utf8InsteadOfGb18030:
+            return "有 GB18030 无法表示的字符，已写为 UTF-8";
+        case pack::FileNote::Utf8InsteadOfOwn:
+            return "有原编码无法表示的字符，已写为 UTF-8";
+        case pack::FileNote::NotText:
+            return "图形字幕，按原样写入";
     }
-
-    pack::ExtractResult total;
-    pack::ExtractProgress done;  // what the groups before this one wrote
-    for (auto& [source, entries] : groups) {
-        pack::ExtractOptions options = request.options;
-        options.entries = entries;
-        options.recode.source = source;
-        pack::ExtractProgress latest;
-        if (request.options.progress) {
-            options.progress = [&done, &latest, &report = request.options.progress](
-                                   const pack::ExtractProgress& now) {
-                latest = now;
-                pack::ExtractProgress sum = now;
-                sum.bytesWritten += done.bytesWritten;
-                sum.bytesExpected += done.bytesExpected;
-                sum.filesWritten += done.filesWritten;
-                report(sum);
-            };
-        }
-        pack::ExtractResult part = pack::ExtractPack(request.pack, options);
-        done.filesWritten += static_cast<int>(part.written.size());
-        done.bytesWritten += latest.bytesWritten;
-        done.bytesExpected += latest.bytesExpected;
-        total.written.insert(total.written.end(), part.written.begin(), part.written.end());
-        total.skipped.insert(total.skipped.end(), part.skipped.begin(), part.skipped.end());
-        if (!part.error.ok()) {
-            total.error = part.error;
-            break;
-        }
-    }
-    return total;
+    return {};
 }
 
 std::string ExtractionSummary(const pack::ExtractResult& result, bool packDeleted) {
@@ -69,8 +37,12 @@ std::string ExtractionSummary(const pack::ExtractResult& result, bool packDelete
     } else {
         text += cancelled || !result.error.ok() ? "解压中止前已写入 " : "已解压 ";
         text += std::to_string(result.written.size()) + " 个文件：\n";
-        for (const pack::WrittenFile& file : result.written)
-            text += Utf8(file.file) + "\n";
+        for (const pack::WrittenFile& file : result.written) {
+            text += Utf8(file.file);
+            for (const pack::FileNote note : file.notes)
+                text += "（" + std::string(NoteWords(note)) + "）";
+            text += "\n";
+        }
     }
     if (!result.skipped.empty()) {
         text += "\n没有解压：\n";

@@ -86,10 +86,12 @@ QString EncodingText(TextEncoding encoding) {
     return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
-PackPreview::PackPreview(PackJobs& jobs, ErrorSink reportError, QWidget* parent)
+PackPreview::PackPreview(PackJobs& jobs, ErrorSink reportError, const std::atomic<bool>* cancel,
+                         QWidget* parent)
     : QWidget(parent),
       jobs_(jobs),
       reportError_(std::move(reportError)),
+      cancel_(cancel),
       encodingBox_(new QComboBox(this)),
       info_(new QLabel(this)),
       text_(new QPlainTextEdit(this)) {
@@ -116,20 +118,19 @@ PackPreview::PackPreview(PackJobs& jobs, ErrorSink reportError, QWidget* parent)
     ShowNote(QString());
 }
 
-void PackPreview::SetPack(std::filesystem::path pack, pack::NamesEncoding names) {
+void PackPreview::SetPack(std::filesystem::path pack) {
     pack_ = std::move(pack);
-    names_ = names;
 }
 
-void PackPreview::ShowEntry(const std::string& path, bool subtitle, bool readable) {
+void PackPreview::ShowEntry(const pack::EntryId& id, bool subtitle, bool readable) {
     ++request_;
-    path_ = path;
+    id_ = id;
     bytes_.reset();
-    const auto chosen = overrides_.find(path);
+    const auto chosen = overrides_.find(id);
     encodingBox_->setCurrentIndex(
         chosen == overrides_.end() ? 0 : encodingBox_->findData(static_cast<int>(chosen->second)));
     if (!readable || !subtitle) {
-        ShowNote(path.empty() || !readable ? QString() : QStringLiteral("（只预览字幕文件）"));
+        ShowNote(id.chain.empty() || !readable ? QString() : QStringLiteral("（只预览字幕文件）"));
         encodingBox_->setEnabled(false);
         emit shown();
         return;
@@ -147,9 +148,9 @@ void PackPreview::StartRead() {
     reading_ = true;
     ++inFlight_;
     const std::uint64_t request = request_;
-    jobs_.Start([this, request, pack = pack_, path = path_, names = names_,
+    jobs_.Start([this, request, pack = pack_, id = id_, cancel = cancel_,
                  forced = ChosenEncoding()]() -> PackJobs::Delivery {
-        pack::EntryBytes entry = pack::ReadEntry(pack, path, kPreviewBytes, names);
+        pack::EntryBytes entry = pack::ReadEntry(pack, id, kPreviewBytes, cancel);
         auto decoded = std::make_shared<Decoded>();
         std::shared_ptr<const std::string> bytes;
         if (!entry.error.ok()) {
@@ -220,14 +221,14 @@ void PackPreview::OnDecoded(std::uint64_t /*request*/, const Decoded& decoded) {
 
 void PackPreview::OnEncodingChosen(int /*index*/) {
     if (const auto chosen = ChosenEncoding())
-        overrides_[path_] = *chosen;
+        overrides_[id_] = *chosen;
     else
-        overrides_.erase(path_);
+        overrides_.erase(id_);
     if (bytes_)
         StartDecode(bytes_, truncated_);
     else if (reading_)
         readWaiting_ = true;  // the running read decodes with the former choice
-    else if (!path_.empty())
+    else if (!id_.chain.empty())
         StartRead();
 }
 

@@ -3,7 +3,9 @@
 // markup), with the encoding and the script that were detected. The user may override the
 // encoding; the preview follows at once, and the choice is kept per entry for the extraction.
 // Entries are read and decoded on a worker (PackJobs); while one read runs, only the latest
-// selection waits, so holding an arrow key does not pile up reads of a large pack.
+// selection waits, so holding an arrow key does not pile up reads of a large pack. An entry is read
+// by its id, in one pass that ends at it, and the read hears the window's closing.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -45,13 +47,15 @@ class PackPreview : public QWidget {
     struct Decoded;  // made on a worker
     using ErrorSink = std::function<void(const QString& message)>;
 
-    PackPreview(PackJobs& jobs, ErrorSink reportError, QWidget* parent = nullptr);
+    // `cancel`, set from the GUI thread when the window goes, ends a read on its way.
+    PackPreview(PackJobs& jobs, ErrorSink reportError, const std::atomic<bool>* cancel,
+                QWidget* parent = nullptr);
 
-    void SetPack(std::filesystem::path pack, pack::NamesEncoding names);
-    // Shows the entry at `path`; `subtitle` and `readable` say whether there is text to show.
-    void ShowEntry(const std::string& path, bool subtitle, bool readable);
-    // The encodings the user chose, per listed path.
-    [[nodiscard]] const std::map<std::string, pack::TextEncoding>& overrides() const {
+    void SetPack(std::filesystem::path pack);
+    // Shows the entry `id`; `subtitle` and `readable` say whether there is text to show.
+    void ShowEntry(const pack::EntryId& id, bool subtitle, bool readable);
+    // The encodings the user chose, per entry.
+    [[nodiscard]] const std::map<pack::EntryId, pack::TextEncoding>& overrides() const {
         return overrides_;
     }
     // True while a read or decode is on its way (tests wait for it).
@@ -70,17 +74,17 @@ class PackPreview : public QWidget {
 
     PackJobs& jobs_;
     ErrorSink reportError_;
+    const std::atomic<bool>* cancel_;
     std::filesystem::path pack_;
-    pack::NamesEncoding names_ = pack::NamesEncoding::Auto;
 
-    std::string path_;  // the entry shown or on its way
+    pack::EntryId id_;  // the entry shown or on its way
     std::uint64_t request_ = 0;
     int inFlight_ = 0;                          // reads and decodes on their way
     bool reading_ = false;                      // a read runs
     bool readWaiting_ = false;                  // a newer selection waits for the running read
     std::shared_ptr<const std::string> bytes_;  // what was read of the entry shown
     bool truncated_ = false;
-    std::map<std::string, pack::TextEncoding> overrides_;
+    std::map<pack::EntryId, pack::TextEncoding> overrides_;
 
     QComboBox* encodingBox_;
     QLabel* info_;

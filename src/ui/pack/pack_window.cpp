@@ -10,6 +10,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "pack/entry_languages.h"
+#include "pack/extraction.h"
 #include "pack/video_naming.h"
 #include "ui/pack/pack_entry_list.h"
 #include "ui/pack/pack_extraction_run.h"
@@ -20,11 +22,6 @@
 namespace varneth {
 
 namespace {
-
-// Packs with more subtitles than this are guessed from their names alone: reading each one's text
-// would hold the list back.
-constexpr std::size_t kMostSubtitlesReadForLanguage = 32;
-constexpr std::uint64_t kLanguageSampleBytes = 64 * 1024;
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -37,36 +34,6 @@ QString Message(pack::PackErrorKind kind) {
 std::string_view LastPart(std::string_view path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-// On the listing worker: one guess per entry, from the name where it is clear, from the text of
-// the subtitle otherwise.
-std::vector<pack::LanguageTag> GuessLanguages(const std::filesystem::path& pack,
-                                              const pack::PackListing& listing,
-                                              const std::atomic<bool>& cancel) {
-    std::vector<pack::LanguageTag> tags(listing.entries.size(), pack::LanguageTag::Unknown);
-    std::size_t subtitles = 0;
-    for (const pack::PackEntry& entry : listing.entries)
-        subtitles += entry.subtitle ? 1 : 0;
-    for (std::size_t i = 0; i < listing.entries.size() && !cancel; ++i) {
-        const pack::PackEntry& entry = listing.entries[i];
-        if (!entry.subtitle)
-            continue;
-        const std::string_view name = LastPart(entry.path);
-        tags[i] = pack::GuessLanguage(name, {});
-        if (tags[i] != pack::LanguageTag::Unknown || entry.encrypted ||
-            subtitles > kMostSubtitlesReadForLanguage) {
-            continue;
-        }
-        const pack::EntryBytes sample =
-            pack::ReadEntry(pack, entry.path, kLanguageSampleBytes, pack::NamesEncoding::Auto);
-        if (sample.error.ok()) {
-            const std::string_view whole =
-                sample.truncated ? WholeLines(sample.bytes) : std::string_view(sample.bytes);
-            tags[i] = pack::GuessLanguage(name, pack::DecodeSubtitle(whole).utf8);
-        }
-    }
-    return tags;
 }
 
 }  // namespace
@@ -88,7 +55,7 @@ PackWindow::PackWindow(const QString& packPath, PackWindowHooks hooks, QWidget* 
         if (text != listingMessage_)
             ShowMessage(text);
     };
-    preview_ = new PackPreview(*jobs_, previewFailed, this);
+    preview_ = new PackPreview(*jobs_, previewFailed, &closing_, this);
     options_ = new PackOptionsPanel(info.absolutePath(), hooks_, this);
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("extractProgress"));
@@ -145,21 +112,22 @@ PackWindow::PackWindow(const QString& packPath, PackWindowHooks hooks, QWidget* 
 
 PackWindow::~PackWindow() {
     cancel_ = true;
+    closing_ = true;
     jobs_.reset();
 }
 
 void PackWindow::StartListing() {
     jobs_->Start([this, pack = pack_]() -> PackJobs::Delivery {
-        auto listing = std::make_shared<pack::PackListing>(pack::ListPack(pack, {{}, &cancel_}));
+        auto listing = std::make_shared<pack::PackListing>(pack::ListPack(pack, {}, &cancel_));
         auto languages = std::make_shared<std::vector<pack::LanguageTag>>(
-            GuessLanguages(pack, *listing, cancel_));
+            pack::GuessEntryLanguages(pack, *listing, &cancel_));
         return [this, listing, languages] { OnListed(*listing, *languages); };
     });
 }
 
 void PackWindow::OnListed(pack::PackListing& listing, std::vector<pack::LanguageTag>& languages) {
     listing_ = false;
-    preview_->SetPack(pack_, names_);
+    preview_->SetPack(pack_);
     list_->Show(listing, languages);
     std::size_t files = 0;
     for (const pack::PackEntry& entry : listing.entries)
@@ -172,17 +140,20 @@ void PackWindow::OnListed(pack::PackListing& listing, std::vector<pack::Language
         list_->setCurrentItem(first);
     else if (list_->topLevelItemCount() > 0)
         list_->setCurrentItem(list_->topLevelItem(0));
+    index_ = std::move(listing);
+    languages_ = std::move(languages);
     emit listShown();
     // Entries read before an error stay on the list; the message says why the rest is missing.
-    if (!listing.error.ok() && listing.error.kind != pack::PackErrorKind::Cancelled) {
-        listingMessage_ = Message(listing.error.kind);
+    // A nested pack that could not be read says so on its own row.
+    if (!index_.error.ok() && index_.error.kind != pack::PackErrorKind::Cancelled) {
+        listingMessage_ = Message(index_.error.kind);
         ShowMessage(listingMessage_);
     }
 }
 
 void PackWindow::OnSelectionChanged() {
     QTreeWidgetItem* item = list_->currentItem();
-    preview_->ShowEntry(PackEntryList::PathOf(item), PackEntryList::IsSubtitle(item),
+    preview_->ShowEntry(PackEntryList::IdOf(item), PackEntryList::IsSubtitle(item),
                         PackEntryList::IsReadable(item));
 }
 
@@ -190,31 +161,33 @@ void PackWindow::OnCheckedChanged(int checkedCount) {
     extractButton_->setEnabled(checkedCount > 0 && !extracting_);
 }
 
+pack::ExtractionPlan PackWindow::PlanExtraction() const {
+    const ExtractionChoice choice = options_->Choice();
+    pack::ExtractOptions options;
+    options.targetFolder = choice.targetFolder;
+    options.forVideo = choice.forVideo;
+    options.ids = list_->CheckedIds();
+    options.recode.encoding = choice.encoding;
+    options.recode.script = choice.script;
+    options.sourceEncodings = preview_->overrides();
+    return pack::MakePlan(pack_, index_, options, languages_);
+}
+
 void PackWindow::StartExtraction() {
-    const std::vector<std::string> entries = list_->CheckedPaths();
-    if (entries.empty() || extracting_ || listing_)
+    if (list_->CheckedIds().empty() || extracting_ || listing_)
         return;
     const ExtractionChoice choice = options_->Choice();
     if (choice.forVideo.empty() && choice.targetFolder.empty()) {
         ShowMessage(QStringLiteral("请选择保存的文件夹。"));
         return;
     }
-    PackExtractionRequest request;
-    request.pack = pack_;
-    request.entries = entries;
-    request.sourceEncodings = preview_->overrides();
-    request.options.targetFolder = choice.targetFolder;
-    request.options.forVideo = choice.forVideo;
-    request.options.names = names_;
-    request.options.recode.encoding = choice.encoding;
-    request.options.recode.script = choice.script;
-    request.options.cancel = &cancel_;
+    pack::ExtractControl control;
+    control.cancel = &cancel_;
     // Progress is passed on at most every 50 ms: the GUI thread repaints, it is not flooded.
     auto lastPost = std::make_shared<std::chrono::steady_clock::time_point>();
     // The worker holds the jobs themselves, not the member: while the window goes away, jobs_ is
     // already empty when their destructor waits for this worker.
-    request.options.progress = [this, jobs = jobs_.get(),
-                                lastPost](const pack::ExtractProgress& now) {
+    control.progress = [this, jobs = jobs_.get(), lastPost](const pack::ExtractProgress& now) {
         const auto at = std::chrono::steady_clock::now();
         if (at - *lastPost < std::chrono::milliseconds(50))
             return;
@@ -225,10 +198,11 @@ void PackWindow::StartExtraction() {
     cancel_ = false;
     SetRunning(true);
     status_->setText(QStringLiteral("正在解压……"));
-    jobs_->Start([this, request = std::move(request)]() -> PackJobs::Delivery {
-        auto result = std::make_shared<pack::ExtractResult>(RunPackExtraction(request));
-        return [this, result] { OnExtracted(*result); };
-    });
+    jobs_->Start(
+        [this, plan = PlanExtraction(), control = std::move(control)]() -> PackJobs::Delivery {
+            auto result = std::make_shared<pack::ExtractResult>(pack::ExtractByPlan(plan, control));
+            return [this, result] { OnExtracted(*result); };
+        });
 }
 
 void PackWindow::OnProgress(const pack::ExtractProgress& progress) {
@@ -247,11 +221,15 @@ void PackWindow::OnExtracted(const pack::ExtractResult& result) {
     const bool cancelled = result.error.kind == pack::PackErrorKind::Cancelled;
     bool deleted = false;
     QString deleteFailure;
-    if (result.error.ok() && deletePack_ && !result.written.empty()) {
+    // Only a complete extraction of a pack read whole lets the pack go: an entry left out, or one
+    // of a nested pack that could not be read, is still in it.
+    if (result.complete() && index_.complete() && deletePack_ && !result.written.empty()) {
         std::error_code error;
         deleted = std::filesystem::remove(pack_, error);
         if (!deleted)
             deleteFailure = QStringLiteral("\n\n字幕包没有删除，请检查文件夹的写入权限。");
+    } else if (deletePack_ && result.error.ok() && !result.written.empty()) {
+        deleteFailure = QStringLiteral("\n\n字幕包中还有没有解压的文件，没有删除。");
     }
     status_->setText(cancelled ? QStringLiteral("已取消解压，已写入 %1 个文件。")
                                      .arg(static_cast<qsizetype>(result.written.size()))
@@ -260,9 +238,9 @@ void PackWindow::OnExtracted(const pack::ExtractResult& result) {
     const QString summary = FromUtf8(ExtractionSummary(result, deleted)) + deleteFailure;
     if (!summary.isEmpty() && !closeWhenDone_)
         ShowMessage(summary);
-    // A finished extraction is the end of the pack's road; after an error or a cancel the user
-    // may try again with other choices.
-    if (closeWhenDone_ || (result.error.ok() && !result.written.empty()))
+    // A complete extraction is the end of the pack's road; after an error, a cancel or an entry
+    // left out the user may try again with other choices.
+    if (closeWhenDone_ || (result.complete() && !result.written.empty()))
         done(closeWhenDone_ ? QDialog::Rejected : QDialog::Accepted);
 }
 
@@ -284,7 +262,7 @@ void PackWindow::SetRunning(bool running) {
     progress_->setRange(0, 0);  // busy until the first progress
     cancelButton_->setVisible(running);
     cancelButton_->setEnabled(running);
-    extractButton_->setEnabled(!running && !list_->CheckedPaths().empty());
+    extractButton_->setEnabled(!running && !list_->CheckedIds().empty());
 }
 
 void PackWindow::ShowMessage(const QString& text) {

@@ -3,7 +3,10 @@
 // worker as soon as it opens, previews the selected subtitle, and extracts the checked entries on
 // a worker behind a progress bar and a cancel button, so the window keeps painting and answering
 // throughout. Every error of the pack library reaches the user as its Chinese message, in a
-// message box the window owns. At the end a short summary names the files written.
+// message box the window owns. The listing is kept as the pack's index: the preview reads entries
+// by id, and an extraction is planned from the index on the GUI thread and carried out on a
+// worker. At the end a short summary names the files written; the pack is deleted, when asked,
+// only after a complete extraction.
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -11,6 +14,7 @@
 
 #include <QDialog>
 
+#include "pack/extraction_plan.h"
 #include "pack/pack_listing.h"
 #include "pack/video_naming.h"
 #include "ui/pack/pack_window_hooks.h"
@@ -26,7 +30,6 @@ class PackEntryList;
 class PackJobs;
 class PackOptionsPanel;
 class PackPreview;
-struct PackExtractionRequest;
 namespace pack {
 struct ExtractResult;
 struct ExtractProgress;
@@ -55,6 +58,7 @@ class PackWindow : public QDialog {
   private:
     void StartListing();
     void OnListed(pack::PackListing& listing, std::vector<pack::LanguageTag>& languages);
+    [[nodiscard]] pack::ExtractionPlan PlanExtraction() const;
     void OnSelectionChanged();
     void OnCheckedChanged(int checkedCount);
     void StartExtraction();
@@ -65,16 +69,16 @@ class PackWindow : public QDialog {
 
     PackWindowHooks hooks_;
     std::filesystem::path pack_;
-    // Names are decoded as the listing decoded them: detected once per pack, nested ones each on
-    // their own (the encoding the listing reports is the outer pack's only). The window offers no
-    // choice of its own, so reading and extracting detect again, and find the same paths.
-    pack::NamesEncoding names_ = pack::NamesEncoding::Auto;
+    // The pack's index and one language guess per entry, from the listing worker.
+    pack::PackListing index_;
+    std::vector<pack::LanguageTag> languages_;
     bool listing_ = true;
     bool extracting_ = false;
     bool closeWhenDone_ = false;
     bool deletePack_ = false;
-    QString listingMessage_;           // what the user was told about the list, if anything
-    std::atomic<bool> cancel_{false};  // read by the listing and extraction workers
+    QString listingMessage_;            // what the user was told about the list, if anything
+    std::atomic<bool> cancel_{false};   // read by the listing and extraction workers
+    std::atomic<bool> closing_{false};  // read by the preview's reads
 
     PackEntryList* list_;
     QLabel* listInfo_;

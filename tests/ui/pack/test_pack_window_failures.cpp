@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -133,7 +134,7 @@ class PackWindowFailureTest : public PackWindowTestBase {
         std::string zip = MakeStoredZip(
             {{"a.srt", Srt(std::string(5000, 'a'))}, {"b.srt", Srt(std::string(5000, 'b'))}},
             false);
-        zip.resize(7000);  // inside the second entry's data
+        zip.resize(zip.size() * 3 / 4);  // inside the second entry's data
         const auto pack = WritePackFile(folder_->path(), "Cut.zip", zip);
         QString text;
         QWidget* owner = nullptr;
@@ -154,8 +155,37 @@ class PackWindowFailureTest : public PackWindowTestBase {
         QCOMPARE(text, Message(pack::PackErrorKind::Damaged));
         QCOMPARE(owner, &window);
         QVERIFY(ItemNamed(window.entryList(), "a.srt"));
-        QTest::qWait(300);  // the preview fails the same way, and says nothing more
+        // The entry before the damage previews as it extracts, and no second box comes.
+        QTRY_VERIFY2_WITH_TIMEOUT(PreviewText(window).contains("aaaa"),
+                                  qPrintable(PreviewText(window)), 10000);
+        WaitForPreview(window);
         QCOMPARE(boxes, 1);
+    }
+
+    // A nested pack cut short says so on its row; the rest of the pack is listed and extracted,
+    // and the pack, not read whole, stays although its deletion was asked for.
+    void aDamagedNestedPackIsNamedOnItsRowAndThePackStays() {
+        std::string inner = MakeStoredZip(
+            {{"in.srt", Srt("inner")}, {"in2.srt", Srt(std::string(5000, 'i'))}}, false);
+        inner.resize(inner.size() / 2);
+        const auto pack =
+            WritePackFile(folder_->path(), "Season.zip",
+                          MakeStoredZip({{"Inner.zip", inner}, {"good.srt", Srt("good")}}, false));
+        auto window = Open(pack);
+        PackEntryList* list = window->entryList();
+        QTreeWidgetItem* nested = ItemNamed(list, "Inner.zip");
+        QVERIFY(nested);
+        QVERIFY2(nested->text(PackEntryList::NoteColumn).startsWith(QStringLiteral("无法")),
+                 qPrintable(nested->text(PackEntryList::NoteColumn)));
+        QVERIFY(ItemNamed(list, "good.srt"));
+        QVERIFY(recorder_.messages.isEmpty());  // the outer pack itself is whole
+        window->findChild<QCheckBox*>("deletePack")->setChecked(true);
+        Extract(*window);
+        QVERIFY(FilesIn(folder_->path()).contains("good.srt"));
+        QVERIFY(QFileInfo::exists(QString::fromStdString(pack.string())));
+        QCOMPARE(recorder_.messages.size(), 1);
+        QVERIFY2(!recorder_.messages[0].contains(QStringLiteral("字幕包已删除")),
+                 qPrintable(recorder_.messages[0]));
     }
 };
 

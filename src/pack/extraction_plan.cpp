@@ -1,0 +1,258 @@
+#include "pack/extraction_plan.h"
+
+#include <ostream>
+#include <set>
+#include <sstream>
+
+#include "pack/extraction.h"
+#include "pack/nested_pack.h"
+
+namespace varneth::pack {
+namespace {
+
+// A subtitle converted to one script is tagged for that script, whatever its name said.
+LanguageTag AfterScriptChange(LanguageTag tag, ScriptChange change) {
+    if (change == ScriptChange::ToTraditional) {
+        return tag == LanguageTag::Chs ? LanguageTag::Cht
+                                       : (tag == LanguageTag::ChsEng ? LanguageTag::ChtEng : tag);
+    }
+    if (change == ScriptChange::ToSimplified) {
+        return tag == LanguageTag::Cht ? LanguageTag::Chs
+                                       : (tag == LanguageTag::ChtEng ? LanguageTag::ChsEng : tag);
+    }
+    return tag;
+}
+
+std::string_view TargetEncodingText(TargetEncoding encoding) {
+    switch (encoding) {
+        case TargetEncoding::Keep:
+            return "keep";
+        case TargetEncoding::Utf8:
+            return "utf8";
+        case TargetEncoding::Utf8Bom:
+            return "utf8-bom";
+        case TargetEncoding::Gb18030:
+            return "gb18030";
+    }
+    return "keep";
+}
+
+std::string_view ScriptChangeText(ScriptChange change) {
+    switch (change) {
+        case ScriptChange::Keep:
+            return "keep";
+        case ScriptChange::ToSimplified:
+            return "simplified";
+        case ScriptChange::ToTraditional:
+            return "traditional";
+    }
+    return "keep";
+}
+
+// Which entries the user chose, in the index's order; requests that match nothing are returned
+// in `missing`.
+std::vector<const PackEntry*> Chosen(const PackListing& index, const ExtractOptions& options,
+                                     std::vector<std::string>& missing) {
+    std::vector<const PackEntry*> chosen;
+    if (options.entries.empty() && options.ids.empty()) {
+        for (const PackEntry& entry : index.entries) {
+            // A nested pack whose entries could not all be read is named, so that the result
+            // says what is missing.
+            if (entry.subtitle || (!entry.error.ok() && entry.kind == EntryKind::File)) {
+                chosen.push_back(&entry);
+            }
+        }
+        return chosen;
+    }
+    std::set<std::string> paths(options.entries.begin(), options.entries.end());
+    std::set<EntryId> ids(options.ids.begin(), options.ids.end());
+    std::set<std::string> pathsFound;
+    std::set<EntryId> idsFound;
+    for (const PackEntry& entry : index.entries) {
+        const bool byPath = paths.count(entry.path) != 0;
+        const bool byId = ids.count(entry.id) != 0;
+        if (byPath) {
+            pathsFound.insert(entry.path);
+        }
+        if (byId) {
+            idsFound.insert(entry.id);
+        }
+        if (byPath || byId) {
+            chosen.push_back(&entry);
+        }
+    }
+    for (const std::string& path : paths) {
+        if (pathsFound.count(path) == 0) {
+            missing.push_back(path);
+        }
+    }
+    for (const EntryId& id : ids) {
+        if (idsFound.count(id) == 0) {
+            missing.push_back(ToString(id));
+        }
+    }
+    return chosen;
+}
+
+// Under kept folders, a file and a folder of one name cannot both be made: the later entry
+// gives way, with the reason, and the others go on.
+class FolderClashes {
+  public:
+    explicit FolderClashes(std::filesystem::path base) : base_(std::move(base)) {}
+
+    bool Claim(const std::filesystem::path& target) {
+        if (folders_.count(target) != 0) {
+            return false;
+        }
+        std::vector<std::filesystem::path> parents;
+        std::filesystem::path folder = base_;
+        const std::filesystem::path relative = target.lexically_relative(base_);
+        for (auto part = relative.begin(); part != relative.end(); ++part) {
+            if (std::next(part) == relative.end()) {
+                break;
+            }
+            folder /= *part;
+            if (files_.count(folder) != 0) {
+                return false;
+            }
+            parents.push_back(folder);
+        }
+        files_.insert(target);
+        folders_.insert(parents.begin(), parents.end());
+        return true;
+    }
+
+  private:
+    std::filesystem::path base_;
+    std::set<std::filesystem::path> files_;
+    std::set<std::filesystem::path> folders_;
+};
+
+}  // namespace
+
+bool operator==(const Conversion& a, const Conversion& b) {
+    return a.recode.encoding == b.recode.encoding && a.recode.script == b.recode.script &&
+           a.recode.source == b.recode.source;
+}
+
+ExtractionPlan MakePlan(const std::filesystem::path& pack, const PackListing& index,
+                        const ExtractOptions& options, const std::vector<LanguageTag>& tags) {
+    ExtractionPlan plan;
+    plan.pack = pack;
+    plan.folder = options.forVideo.empty() ? options.targetFolder : options.forVideo.parent_path();
+    plan.overwrite = options.overwrite;
+    plan.limits = options.limits;
+    plan.listingError = index.error;
+    std::vector<std::string> missing;
+    const std::vector<const PackEntry*> chosen = Chosen(index, options, missing);
+    const bool everySubtitle = options.entries.empty() && options.ids.empty();
+    VideoNamer namer(options.forVideo);
+    FolderClashes clashes(plan.folder);
+    for (const PackEntry* entry : chosen) {
+        PlannedEntry planned;
+        planned.id = entry->id;
+        planned.entry = entry->path;
+        planned.size = entry->size;
+        const std::size_t position = std::size_t(entry - index.entries.data());
+        const LanguageTag guessed = position < tags.size() ? tags[position] : LanguageTag::Unknown;
+        if (entry->kind != EntryKind::File) {
+            // Links, folders and devices are never created from a pack.
+            planned.leftOut = {PackErrorKind::Unsupported, "not a regular file"};
+        } else if (entry->encrypted) {
+            planned.leftOut = {PackErrorKind::Encrypted, "the entry is encrypted"};
+        } else if (everySubtitle && !entry->subtitle) {
+            planned.leftOut = entry->error;  // a nested pack that could not be read whole
+        }
+        if (!planned.leftOut.ok()) {
+            plan.entries.push_back(std::move(planned));
+            continue;
+        }
+        planned.converted =
+            entry->subtitle && IsConvertibleName(entry->path) && !options.recode.changesNothing();
+        if (planned.converted) {
+            planned.conversion.recode = options.recode;
+            if (const auto source = options.sourceEncodings.find(entry->id);
+                source != options.sourceEncodings.end()) {
+                planned.conversion.recode.source = source->second;
+            }
+        }
+        planned.tag =
+            planned.converted ? AfterScriptChange(guessed, options.recode.script) : guessed;
+        if (entry->subtitle && !options.forVideo.empty()) {
+            planned.target = namer.TargetFor(entry->path, planned.tag);
+        } else {
+            planned.target = plan.folder / SafeRelativePath(entry->path, options.keepFolders);
+        }
+        if (options.keepFolders && !clashes.Claim(planned.target)) {
+            planned.leftOut = {PackErrorKind::Io, "a file and a folder of one name: " +
+                                                      planned.target.filename().string()};
+            planned.target.clear();
+        }
+        plan.entries.push_back(std::move(planned));
+    }
+    for (const std::string& request : missing) {
+        PlannedEntry planned;
+        planned.entry = request;
+        planned.leftOut = {PackErrorKind::NotFound, "no such entry"};
+        plan.entries.push_back(std::move(planned));
+    }
+    return plan;
+}
+
+bool IsBinarySubtitle(std::string_view head) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(head[i]); };
+    // VobSub: an MPEG program stream, which opens with a pack header (or a bare PES start).
+    if (head.size() >= 4 && byte(0) == 0 && byte(1) == 0 && byte(2) == 1 &&
+        (byte(3) == 0xBA || byte(3) == 0xBD || byte(3) == 0xB3)) {
+        return true;
+    }
+    // PGS: segments of "PG", two time stamps and a segment type.
+    if (head.size() >= 11 && head.substr(0, 2) == "PG") {
+        const unsigned char type = byte(10);
+        return type == 0x14 || type == 0x15 || type == 0x16 || type == 0x17 || type == 0x80;
+    }
+    return false;
+}
+
+bool IsConvertibleName(std::string_view path) {
+    return HasExtensionAmong(path, {"srt", "ass", "ssa", "vtt", "smi", "sub"});
+}
+
+std::ostream& operator<<(std::ostream& out, const PlannedEntry& entry) {
+    out << (entry.id.chain.empty() ? "-" : ToString(entry.id)) << ' ' << entry.entry;
+    if (!entry.leftOut.ok()) {
+        return out << " left out: " << entry.leftOut.detail;
+    }
+    out << " -> " << entry.target.string();
+    if (entry.converted) {
+        const RecodeOptions& recode = entry.conversion.recode;
+        out << " [" << TargetEncodingText(recode.encoding) << ", "
+            << ScriptChangeText(recode.script);
+        if (recode.source) {
+            out << ", from " << EncodingName(*recode.source);
+        }
+        out << ']';
+    }
+    if (entry.tag != LanguageTag::Unknown) {
+        out << ' ' << TagText(entry.tag);
+    }
+    return out;
+}
+
+std::ostream& operator<<(std::ostream& out, const ExtractionPlan& plan) {
+    for (const PlannedEntry& entry : plan.entries) {
+        out << entry << '\n';
+    }
+    if (!plan.listingError.ok()) {
+        out << "listing ended early: " << plan.listingError.detail << '\n';
+    }
+    return out;
+}
+
+std::string Describe(const ExtractionPlan& plan) {
+    std::ostringstream text;
+    text << plan;
+    return text.str();
+}
+
+}  // namespace varneth::pack
