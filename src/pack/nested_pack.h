@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "pack/extraction.h"
+#include "pack/pack_error.h"
 #include "pack/pack_reader.h"
 
 namespace varneth::pack {
@@ -49,9 +50,6 @@ class TempPackFile {
   private:
     int fd_ = -1;
 };
-
-[[nodiscard]] bool IsCancelled(const std::atomic<bool>* cancel);
-PackError CancelledError();
 
 // Names that may hold a pack: only these are looked into, so that listing never decompresses the
 // data of ordinary entries. Their content decides in the end.
