@@ -108,14 +108,6 @@ std::int64_t EntryStream::Read(char* buffer, std::size_t size) {
     return n;
 }
 
-bool IsCancelled(const std::atomic<bool>* cancel) {
-    return cancel != nullptr && cancel->load(std::memory_order_relaxed);
-}
-
-PackError CancelledError() {
-    return {PackErrorKind::Cancelled, "cancelled"};
-}
-
 bool HasPackExtension(std::string_view name) {
     return HasExtensionAmong(name, {"zip", "7z", "rar", "tar", "gz", "tgz", "bz2", "tbz", "tbz2",
                                     "xz", "txz", "cbz", "cbr"});

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "pack/extraction_limits.h"
+#include "pack/pack_error.h"
 #include "pack/pack_reader.h"
 
 namespace varneth::pack {
@@ -72,9 +73,6 @@ class EntryStream {
     std::uint64_t offset_ = 0;
     PackError error_;
 };
-
-[[nodiscard]] bool IsCancelled(const std::atomic<bool>* cancel);
-PackError CancelledError();
 
 // Names that may hold a pack: only these are looked into, so that listing never decompresses the
 // data of ordinary entries. Their content decides in the end.

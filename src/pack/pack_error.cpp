@@ -28,4 +28,12 @@ std::string_view UserMessage(PackErrorKind kind) {
     return "读写文件时出错";
 }
 
+bool IsCancelled(const std::atomic<bool>* cancel) {
+    return cancel != nullptr && cancel->load(std::memory_order_relaxed);
+}
+
+PackError CancelledError() {
+    return {PackErrorKind::Cancelled, "cancelled"};
+}
+
 }  // namespace varneth::pack

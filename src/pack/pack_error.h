@@ -2,6 +2,7 @@
 // What can go wrong with a pack, as a value. Every pack operation ends in a result that carries a
 // PackError; kind None means success. The detail is for logs and the command line (English,
 // UTF-8); the user sees UserMessage(kind), a short Chinese sentence.
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,9 @@ struct PackError {
 
 // The Chinese message for the user, UTF-8; empty for None.
 std::string_view UserMessage(PackErrorKind kind);
+
+// A caller's cancel flag, raised from any thread; none (nullptr) is never raised.
+[[nodiscard]] bool IsCancelled(const std::atomic<bool>* cancel);
+PackError CancelledError();
 
 }  // namespace varneth::pack

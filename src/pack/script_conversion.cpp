@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "pack/text_pieces.h"
+
 namespace varneth::pack {
 namespace {
 
@@ -29,29 +31,44 @@ class OpenccConverter {
 
     [[nodiscard]] bool valid() const { return handle_ != reinterpret_cast<opencc_t>(-1); }
 
-    ScriptConversion Convert(std::string_view utf8) const {
+    ScriptConversion Convert(std::string_view utf8, const std::atomic<bool>* cancel) const {
         ScriptConversion result;
         if (!valid()) {
             result.error = {PackErrorKind::Unsupported, error_};
             return result;
         }
         result.utf8.reserve(utf8.size() + utf8.size() / 8);
-        // OpenCC hands back a C string: a zero byte would end it, so each run between zero
-        // bytes is converted on its own.
-        for (std::size_t start = 0; start <= utf8.size();) {
-            std::size_t end = utf8.find('\0', start);
-            if (end == std::string_view::npos)
-                end = utf8.size();
-            if (end > start && !ConvertRun(utf8.substr(start, end - start), result))
+        for (std::size_t start = 0; start < utf8.size();) {
+            if (IsCancelled(cancel)) {
+                result.utf8.clear();
+                result.error = CancelledError();
                 return result;
-            if (end < utf8.size())
-                result.utf8.push_back('\0');
-            start = end + 1;
+            }
+            const std::size_t end = PieceEnd(utf8, start, TextEncoding::Utf8);
+            if (!ConvertPiece(utf8.substr(start, end - start), result))
+                return result;
+            start = end;
         }
         return result;
     }
 
   private:
+    // OpenCC hands back a C string: a zero byte would end it, so each run between zero bytes is
+    // converted on its own.
+    bool ConvertPiece(std::string_view piece, ScriptConversion& result) const {
+        for (std::size_t start = 0; start <= piece.size();) {
+            std::size_t end = piece.find('\0', start);
+            if (end == std::string_view::npos)
+                end = piece.size();
+            if (end > start && !ConvertRun(piece.substr(start, end - start), result))
+                return false;
+            if (end < piece.size())
+                result.utf8.push_back('\0');
+            start = end + 1;
+        }
+        return true;
+    }
+
     bool ConvertRun(std::string_view run, ScriptConversion& result) const {
         char* converted = opencc_convert_utf8(handle_, run.data(), run.size());
         if (converted == nullptr || converted == reinterpret_cast<char*>(-1)) {
@@ -92,10 +109,11 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 }  // namespace
 
-ScriptConversion ConvertScript(std::string_view utf8, ScriptChange change) {
+ScriptConversion ConvertScript(std::string_view utf8, ScriptChange change,
+                               const std::atomic<bool>* cancel) {
     if (change == ScriptChange::Keep)
         return {std::string(utf8), {}};
-    return ConverterFor(change).Convert(utf8);
+    return ConverterFor(change).Convert(utf8, cancel);
 }
 
 ScriptCounts CountScript(std::string_view utf8) {

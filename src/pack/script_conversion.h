@@ -2,6 +2,7 @@
 // Simplified and traditional Chinese: converting between them with OpenCC, and telling which one
 // a text is written in. OpenCC's converters load their dictionaries slowly, so there is one per
 // direction for the whole program, opened on first use and shared by every thread without a lock.
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -13,11 +14,13 @@ namespace varneth::pack {
 
 struct ScriptConversion {
     std::string utf8;
-    PackError error;  // Unsupported when OpenCC or its data cannot be loaded
+    PackError error;  // Unsupported when OpenCC or its data cannot be loaded; Cancelled
 };
 
-// `utf8` must be well-formed; Keep returns it as it is.
-ScriptConversion ConvertScript(std::string_view utf8, ScriptChange change);
+// `utf8` must be well-formed; Keep returns it as it is. Converted a piece at a time, cut at line
+// ends; a raised `cancel` is heard between two pieces and leaves utf8 empty.
+ScriptConversion ConvertScript(std::string_view utf8, ScriptChange change,
+                               const std::atomic<bool>* cancel = nullptr);
 
 struct ScriptCounts {
     std::size_t han = 0;          // CJK ideographs

@@ -3,6 +3,11 @@
 // then UTF-8 validity, then uchardet limited to the encodings subtitles are written in. Rewriting
 // changes only the encoding and, on request, the script (OpenCC); line ends and the subtitle's own
 // structure stay as they are. All text handed out is UTF-8.
+// Both run over the text one piece at a time and take an optional cancel flag, heard between two
+// pieces of each step. A text subtitle past a size of its own is not rewritten but kept as it is.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,11 +40,26 @@ struct DecodedSubtitle {
     bool hadBom = false;
     bool exact = true;             // false when some bytes did not decode and became U+FFFD
     Script script = Script::None;  // from the Chinese characters of the text
+    bool cancelled = false;        // `cancel` was raised: utf8 is empty
 };
 
 // Never fails: undecodable bytes become U+FFFD. `forced` overrides detection (the user's choice).
 DecodedSubtitle DecodeSubtitle(std::string_view bytes,
-                               std::optional<TextEncoding> forced = std::nullopt);
+                               std::optional<TextEncoding> forced = std::nullopt,
+                               const std::atomic<bool>* cancel = nullptr);
+
+// A text subtitle is rewritten whole in memory: its bytes, its text and what it becomes. Past
+// this size it is written as it is, with a note, rather than converted: no real subtitle comes
+// near it (they are rarely above 5 MB), while a pack of 1 MB can hold a text of hundreds, and
+// even converted in pieces that text would be held twice over. The pieces keep the memory
+// beside input and output small; this limit keeps input and output themselves bounded.
+inline constexpr std::size_t kSubtitleTextLimitBytes = std::size_t{32} << 20;
+[[nodiscard]] inline bool IsRecodedWhole(std::uint64_t size) {
+    return size <= kSubtitleTextLimitBytes;
+}
+// The note of a subtitle kept as it is (English, for logs and the command line).
+inline constexpr std::string_view kKeptAsItIsNote =
+    "larger than 32 MB: written as it is, neither re-encoded nor converted";
 
 enum class TargetEncoding { Keep, Utf8, Utf8Bom, Gb18030 };
 enum class ScriptChange { Keep, ToSimplified, ToTraditional };
@@ -56,14 +76,17 @@ struct RecodeOptions {
 
 struct RecodedSubtitle {
     std::string bytes;
-    PackError error;              // e.g. Unsupported when OpenCC's data is missing
-    bool exact = true;            // false when some bytes did not decode and became U+FFFD
+    PackError error;    // e.g. Unsupported when OpenCC's data is missing; Cancelled (bytes empty)
+    bool exact = true;  // false when some bytes did not decode and became U+FFFD
     bool fellBackToUtf8 = false;  // the text did not fit the encoding: UTF-8 with a mark instead
+    bool keptAsIs = false;        // past kSubtitleTextLimitBytes: bytes are the original's
+    std::string note;             // kKeptAsItIsNote when keptAsIs, else empty
 };
 
 // Keep with Keep returns the bytes unchanged. A script change with Keep writes the text back in
 // its own encoding (with its mark, if it had one).
-RecodedSubtitle RecodeSubtitle(std::string_view original, const RecodeOptions& options);
+RecodedSubtitle RecodeSubtitle(std::string_view original, const RecodeOptions& options,
+                               const std::atomic<bool>* cancel = nullptr);
 
 // "keep", "utf8", "utf8-bom", "gb18030" and "keep", "simplified", "traditional", as the command
 // line writes them.

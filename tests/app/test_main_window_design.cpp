@@ -14,6 +14,7 @@
 
 #include "app/design_fonts.h"
 #include "ui/browser/listing_fixture.h"
+#include "ui/download/download_test_support.h"
 
 using namespace varneth;
 using namespace varneth::testing;
@@ -260,11 +261,9 @@ class MainWindowDesignTest : public QObject {
         QTreeWidget* list = w.list();
         QCOMPARE(list->contextMenuPolicy(), Qt::CustomContextMenu);
         bool closed = false;
-        QTimer::singleShot(100, [&closed] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                closed = true;
-                modal->close();
-            }
+        varneth::testing::WhenModalAppears<QWidget>([&closed](QWidget* modal) {
+            closed = true;
+            modal->close();
         });
         const QRect third = list->visualItemRect(list->topLevelItem(2));
         QSignalSpy activated(list, &QTreeWidget::itemActivated);

@@ -89,11 +89,17 @@ class StartProgramTest : public QObject {
         RecordingDesktop desktop;
         ProgramSetup setup = Setup(desktop);
         QElapsedTimer sinceClose;
+        // Closed once the first page's request has reached the server.
         setup.onShown = [&](MainWindow& window) {
-            QTimer::singleShot(300, &window, [&window, &sinceClose] {
+            auto* poll = new QTimer(&window);
+            QObject::connect(poll, &QTimer::timeout, &window, [this, poll, &window, &sinceClose] {
+                if (site_->server().RequestCount("/newsubs?p=1") == 0)
+                    return;
+                poll->stop();
                 sinceClose.start();
                 window.close();
             });
+            poll->start(10);
         };
         QCOMPARE(StartProgram(setup), 0);
         QVERIFY(sinceClose.isValid());

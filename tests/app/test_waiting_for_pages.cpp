@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "ui/browser/listing_fixture.h"
@@ -85,10 +86,13 @@ class WaitingForPagesTest : public QObject {
         const auto action = static_cast<Action>(actionNumber);
         const std::string detail = DetailPath();
         const std::string answer = site_->Answer(detail);
-        site_->server().Route(detail, [answer](const RecordedRequest&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-            return answer;
-        });
+        // The server holds the page until the test has looked at the window inside the wait.
+        std::promise<void> release;
+        site_->server().Route(
+            detail, [answer, held = release.get_future().share()](const RecordedRequest&) {
+                held.wait_for(std::chrono::seconds(30));
+                return answer;
+            });
         WindowOnSite w(*site_);
         w.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
@@ -118,6 +122,7 @@ class WaitingForPagesTest : public QObject {
                 during = onScreen();
                 const QCursor* cursor = QApplication::overrideCursor();
                 cursorDuring = cursor ? cursor->shape() : -1;
+                release.set_value();
             });
         });
         Text firstTarget;

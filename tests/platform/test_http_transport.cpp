@@ -369,8 +369,7 @@ TEST_F(HttpTransportTest, CancelAllTransfersEndsARunningTransferOnly) {
     server.RouteFault("/stall", Fault::Stall);
     server.Route("/ok", MakeResponse(200, "OK", {}, "fine"));
     auto stalled = std::async(std::launch::async, [&] { return PerformHttpRequest(To("/stall")); });
-    while (server.Requests().empty())
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(server.WaitForRequests(1));
     auto start = Clock::now();
     CancelAllTransfers();
     ASSERT_EQ(stalled.wait_for(std::chrono::seconds(3)), std::future_status::ready);
@@ -395,8 +394,8 @@ TEST_F(HttpTransportTest, ACancelScopeEndsItsOwnTransferOnly) {
     };
     auto first = run(mine, "/mine");
     auto second = run(other, "/other");
-    while (server.Requests().size() < 2)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(server.WaitForRequests(1, "/mine"));
+    ASSERT_TRUE(server.WaitForRequests(1, "/other"));
     auto start = Clock::now();
     mine.Cancel();
     ASSERT_EQ(first.wait_for(std::chrono::seconds(3)), std::future_status::ready);

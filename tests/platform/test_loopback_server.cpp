@@ -82,8 +82,7 @@ TEST(LoopbackServerTest, StopsPromptlyWhileClientsStallOrAreStalled) {
     request.path = "/stall";
     auto stalled =
         std::async(std::launch::async, [request] { return platform::PerformHttpRequest(request); });
-    while (server->Requests().empty())
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(server->WaitForRequests(1));
 
     auto start = Clock::now();
     server.reset();

@@ -9,8 +9,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <list>
@@ -136,7 +138,8 @@ struct LoopbackServer::Impl {
     TestPki untrusted = MakeTestPki("Varneth untrusted test CA");
     std::atomic<bool> serveUntrusted{false};
 
-    mutable std::mutex mutex;  // routes, fallback, requests
+    mutable std::mutex mutex;                  // routes, fallback, requests
+    mutable std::condition_variable recorded;  // a request was added to `requests`
     std::map<std::string, RouteEntry, std::less<>> routes;
     Handler fallback;
     std::vector<RecordedRequest> requests;
@@ -306,6 +309,7 @@ bool LoopbackServer::Impl::Answer(ServerConnection& connection, const RecordedRe
         if (requests.size() >= kMaxRecordedRequests)
             requests.erase(requests.begin());
         requests.push_back(request);
+        recorded.notify_all();
         if (auto it = routes.find(request.target); it != routes.end()) {
             route = it->second;
         } else {
@@ -494,6 +498,28 @@ std::vector<RecordedRequest> LoopbackServer::Requests() const {
 void LoopbackServer::ClearRequests() {
     std::lock_guard lock(impl_->mutex);
     impl_->requests.clear();
+}
+
+namespace {
+
+std::size_t CountFor(const std::vector<RecordedRequest>& requests, std::string_view target) {
+    return static_cast<std::size_t>(std::count_if(
+        requests.begin(), requests.end(),
+        [target](const RecordedRequest& r) { return target.empty() || r.target == target; }));
+}
+
+}  // namespace
+
+std::size_t LoopbackServer::RequestCount(std::string_view target) const {
+    std::lock_guard lock(impl_->mutex);
+    return CountFor(impl_->requests, target);
+}
+
+bool LoopbackServer::WaitForRequests(std::size_t count, std::string_view target,
+                                     std::chrono::milliseconds limit) const {
+    std::unique_lock lock(impl_->mutex);
+    return impl_->recorded.wait_for(
+        lock, limit, [this, count, target] { return CountFor(impl_->requests, target) >= count; });
 }
 
 }  // namespace varneth::testing

@@ -6,6 +6,8 @@
 // A connection stays open for a further request when the response's end is plain from its
 // Content-Length (libcurl sends a redirect's follow-up on the same connection); otherwise the
 // server closes it after the response. Faults always end the connection.
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -74,6 +76,13 @@ class LoopbackServer {
 
     std::vector<RecordedRequest> Requests() const;
     void ClearRequests();
+    // Recorded requests for `target` (every target when empty), since the last ClearRequests.
+    std::size_t RequestCount(std::string_view target = {}) const;
+    // Blocks until RequestCount(target) reaches `count`, or `limit` passes; true when it did.
+    // For a thread that need not run an event loop meanwhile; a Qt test uses QTRY_VERIFY on
+    // RequestCount instead.
+    bool WaitForRequests(std::size_t count, std::string_view target = {},
+                         std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
 
   private:
     struct Impl;

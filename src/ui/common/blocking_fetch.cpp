@@ -4,12 +4,10 @@
 #include <QEventLoop>
 #include <QWidget>
 #include <QWindow>
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
-#include "platform/transport_settings.h"
+#include "platform/transfer_control.h"
 #include "ui/common/worker_wake_up.h"
 
 namespace varneth {
@@ -19,7 +17,6 @@ namespace {
 // The worker's one result; the window thread takes it after the wake-up, under the lock.
 struct Mailbox {
     std::mutex mutex;
-    std::condition_variable filled;
     std::optional<Text> result;
 };
 
@@ -113,20 +110,6 @@ class WaitGuard : public QObject {
     bool closeRequested_ = false;
 };
 
-// Cancels until the worker has seen it: a cancel reaches only the transfers running at that
-// moment, and the worker may be just about to start one. The platform cancels every running
-// transfer; a window closing during such a wait means the user is leaving the program.
-void CancelUntilFilled(Mailbox& mailbox) {
-    std::unique_lock lock(mailbox.mutex);
-    while (!mailbox.result) {
-        lock.unlock();
-        platform::CancelAllTransfers();
-        lock.lock();
-        mailbox.filled.wait_for(lock, std::chrono::milliseconds(20),
-                                [&mailbox] { return mailbox.result.has_value(); });
-    }
-}
-
 }  // namespace
 
 std::optional<Text> FetchWithoutFreezing(std::function<Text()> fetch) {
@@ -135,14 +118,18 @@ std::optional<Text> FetchWithoutFreezing(std::function<Text()> fetch) {
     QEventLoop loop;
     QObject::connect(&wakeUp, &WorkerWakeUp::woken, &loop, &QEventLoop::quit);
 
+    // This wait's own cancel: giving up ends the worker's transfers and no one else's (a
+    // download on its own thread goes on). It stays raised, so a transfer the worker starts only
+    // after the cancel ends at once too; one Cancel is enough.
+    platform::TransferCancel cancel;
     // Everything the worker uses outlives it: it is joined below on every path.
-    std::thread worker([&mailbox, &wakeUp, fetch = std::move(fetch)] {
+    std::thread worker([&mailbox, &wakeUp, &cancel, fetch = std::move(fetch)] {
+        const platform::CancelScope scope(cancel);
         Text text = fetch();
         {
             std::lock_guard lock(mailbox.mutex);
             mailbox.result = std::move(text);
         }
-        mailbox.filled.notify_all();
         wakeUp.Wake();
     });
 
@@ -150,9 +137,8 @@ std::optional<Text> FetchWithoutFreezing(std::function<Text()> fetch) {
     {
         WaitGuard guard(loop);
         // Ends with the wake-up, with a window's close, or at once when the program is quitting
-        // (QCoreApplication::exit ends every running loop). Timers wait too, like input, so no
-        // handler of the program runs in the middle of the waiting one; painting needs none.
-        // Window-system events, posted events and socket notifiers pass.
+        // (QCoreApplication::exit ends every running loop). Timers wait, like input; window-system
+        // events, posted events and socket notifiers pass (see the header).
         loop.exec(QEventLoop::X11ExcludeTimers);
         gaveUp = guard.closeRequested();
     }
@@ -161,7 +147,7 @@ std::optional<Text> FetchWithoutFreezing(std::function<Text()> fetch) {
         gaveUp = gaveUp || !mailbox.result;
     }
     if (gaveUp)
-        CancelUntilFilled(mailbox);
+        cancel.Cancel();
     worker.join();
     if (gaveUp)
         return std::nullopt;

@@ -1,7 +1,6 @@
 // The listing against the demo site: the first load, paging, categories, overlapping loads and
 // pages that fail or hold no rows.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <atomic>
@@ -65,20 +64,24 @@ class ListingTest : public QObject {
     void cleanup() { site_.reset(); }
 
     void firstLoadShowsPageOneOfAllSubtitles() {
-        // Page 1 is held back a moment so that the state before its arrival can be seen.
+        // Page 1 is held back until the state before its arrival has been seen.
+        std::promise<void> letPage1Go;
         const std::string page1 = site_->Answer("/newsubs?p=1");
-        site_->server().Route("/newsubs?p=1", [page1](const RecordedRequest&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        site_->server().Route("/newsubs?p=1", [page1, held = letPage1Go.get_future().share()](
+                                                  const RecordedRequest&) {
+            held.wait_for(std::chrono::seconds(20));
             return page1;
         });
         WindowOnSite w(*site_);
         w.window->OnMainWindowCreated();
+        QTRY_VERIFY(site_->server().RequestCount("/newsubs?p=1") > 0);
         QCOMPARE(w.categories()->currentText(), QString::fromUtf8("全部字幕"));
         QVERIFY(!w.previous()->isEnabled());
         QVERIFY(w.next()->isEnabled());
         QCOMPARE(w.list()->topLevelItemCount(), 0);
         QCOMPARE(w.label()->text(), QString());
 
+        letPage1Go.set_value();
         QVERIFY(w.WaitForLoads());
         QCOMPARE(DifferenceFromRows(w, Rows(Category::All, 1)), QString());
         QCOMPARE(w.label()->text(), PageLabel(1));
@@ -262,7 +265,9 @@ class ListingTest : public QObject {
         QCOMPARE(ended.count(), 2);
         QCOMPARE(ended.at(0).at(0).toBool() + ended.at(1).at(0).toBool(), 1);  // page 1 only
         QTRY_VERIFY(page2Answered->load());
-        QTest::qWait(50);  // page 2's late answer changes nothing
+        // Page 2's late answer changes nothing: no load is left to take it.
+        QCOMPARE(w.window->loader().RunningLoads(), 0);
+        QCoreApplication::processEvents();
         QCOMPARE(ended.count(), 2);
         QCOMPARE(w.state.CurrentPage, 1);
         QCOMPARE(DifferenceFromRows(w, Rows(Category::All, 1)), QString());
@@ -277,18 +282,18 @@ class ListingTest : public QObject {
         }
         WindowOnSite w(*site_);
         w.window->OnMainWindowCreated();
-        QElapsedTimer clock;
-        clock.start();
         for (int click = 0; click < 20; ++click) {
             w.next()->click();
             QVERIFY(w.window->loader().RunningLoads() <= 3);
+            // The first ten loads reach the server before the next click cancels them.
+            const std::string target = "/newsubs?p=" + std::to_string(click + 2);
             if (click < 10)
-                QTest::qWait(30);  // time for the load to start and reach the server
+                QTRY_VERIFY_WITH_TIMEOUT(site_->server().RequestCount(target) > 0, 20000);
         }
-        QVERIFY(w.WaitForLoads(5000));
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        // A stalled load left running would hold out for the page's 30 s low-speed rule.
+        QVERIFY(w.WaitForLoads(15000));
         QCOMPARE(w.window->loader().RunningLoads(), 0);
-        QVERIFY(ListingRequests() >= 5);  // real transfers were stopped, not only skipped
+        QVERIFY(ListingRequests() >= 11);  // real transfers were stopped, not only skipped
         QCOMPARE(w.state.CurrentPage, 21);
         QCOMPARE(DifferenceFromRows(w, Rows(Category::All, 21)), QString());
         QCOMPARE(w.label()->text(), PageLabel(21));

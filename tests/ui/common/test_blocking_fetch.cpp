@@ -12,8 +12,11 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <chrono>
+#include <functional>
+#include <future>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "platform/transport_settings.h"
 #include "support/loopback_server.h"
@@ -116,8 +119,10 @@ class BlockingFetchTest : public QObject {
     }
 
     void windowPaintsAndTakesNoInputWhileThePageIsOnItsWay() {
-        server_->Route("/slow", [](const RecordedRequest&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        // The server holds the page until the test has looked at the window inside the wait.
+        std::promise<void> release;
+        server_->Route("/slow", [held = release.get_future().share()](const RecordedRequest&) {
+            held.wait_for(std::chrono::seconds(30));
             return MakeResponse(200, "OK", {{"Content-Type", "text/html; charset=utf-8"}},
                                 "<p>页面到了</p>");
         });
@@ -131,8 +136,18 @@ class BlockingFetchTest : public QObject {
         int paintsDuring = -1;
         int cursorDuring = -1;
         bool sawWait = false;
+        // A timer due during the wait fires after it, as it did while the thread was blocked.
+        bool timerFiredDuringTheWait = false;
+        bool timerFired = false;
+        QElapsedTimer sinceTimerSet;
+        sinceTimerSet.start();
+        QTimer::singleShot(50, [&] {
+            timerFired = true;
+            timerFiredDuringTheWait = !returned;
+        });
         // Inside the wait: the label changes, and once the window has had its chance to repaint,
-        // what is on screen is taken and the user presses the button.
+        // what is on screen is taken and the user presses the button. The page is let go once
+        // the timer has long been due.
         PostStep(&w.window, [&] {
             before = w.OnScreen();
             w.label->setText(QStringLiteral("still painting"));
@@ -146,24 +161,16 @@ class BlockingFetchTest : public QObject {
                 // With the mouse and with the keyboard: nothing happens.
                 QTest::mouseClick(w.button, Qt::LeftButton);
                 QTest::keyClick(w.button, Qt::Key_Space);
+                PostStepWhen(
+                    &w.window, [&] { return sinceTimerSet.elapsed() >= 200; },
+                    [&] { release.set_value(); });
             });
         });
 
-        // A timer due during the wait fires after it, as it did while the thread was blocked.
-        bool timerFiredDuringTheWait = false;
-        bool timerFired = false;
-        QTimer::singleShot(50, [&] {
-            timerFired = true;
-            timerFiredDuringTheWait = !returned;
-        });
-
-        QElapsedTimer waited;
-        waited.start();
         const std::optional<Text> page =
             FetchWithoutFreezing([address = Address("/slow")] { return FetchText(address); });
         returned = true;
 
-        QVERIFY(waited.elapsed() >= 1100);
         QVERIFY(sawWait);
         QVERIFY(page.has_value());
         QCOMPARE(*page, varneth::Local("<p>页面到了</p>"));
@@ -244,6 +251,49 @@ class BlockingFetchTest : public QObject {
         qInfo("the wait ended %lld ms after the close", static_cast<long long>(ms));
         QVERIFY(!w.window.isVisible());
         QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    void closingEndsThisWaitsTransferAndNoOther() {
+        // Another fetch of the program, on a thread of its own, whose page the server holds
+        // until the wait below has been given up.
+        std::promise<void> release;
+        server_->Route("/elsewhere", [held = release.get_future().share()](const RecordedRequest&) {
+            held.wait_for(std::chrono::seconds(30));
+            return MakeResponse(200, "OK", {{"Content-Type", "text/html; charset=utf-8"}},
+                                "<p>另一页</p>");
+        });
+        server_->RouteFault("/stalled-too", Fault::Stall,
+                            MakeResponse(200, "OK", {{"Content-Length", "100000"}}, ""));
+        server_->ClearRequests();
+        Text elsewhere;
+        std::thread other(
+            [&elsewhere, address = Address("/elsewhere")] { elsewhere = FetchText(address); });
+        // Lets the page go and waits for the other fetch, also when a check below fails.
+        bool released = false;
+        const auto letGo = [&] {
+            if (!std::exchange(released, true))
+                release.set_value();
+            if (other.joinable())
+                other.join();
+        };
+        const struct Finally {
+            std::function<void()> run;
+            ~Finally() { run(); }
+        } finally{letGo};
+        QVERIFY(server_->WaitForRequests(1, "/elsewhere"));
+
+        Window w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        PostStepWhen(
+            &w.window, [this] { return server_->RequestCount("/stalled-too") > 0; },
+            [&w] { w.window.close(); });
+        const std::optional<Text> page = FetchWithoutFreezing(
+            [address = Address("/stalled-too")] { return FetchText(address); });
+        QVERIFY(!page.has_value());
+
+        // The other transfer was left running: once the server answers, its page arrives whole.
+        letGo();
+        QCOMPARE(elsewhere, varneth::Local("<p>另一页</p>"));
     }
 };
 

@@ -115,14 +115,14 @@ class DownloadTransferTest : public QObject {
     }
 
     void aCancelEndsAStalledDownloadAtOnce() {
-        // The head and a part of the body arrive, then nothing: only the cancel ends it.
+        // The head arrives, then nothing: only the cancel ends it.
         site_->server.RouteFault(
             "/movie.srt", Fault::Stall,
             MakeResponse(200, "OK", {{"Content-Type", "application/octet-stream"}},
                          std::string(100000, 'x')));
         Download download(site_->Address("/movie.srt"), folder_->filePath("movie.srt"));
+        // The head has been handed on: the transfer waits for a body that never comes.
         QTRY_VERIFY_WITH_TIMEOUT(download.headSeen, 10000);
-        QTest::qWait(100);  // well into the stall
         download.Cancel();
         QTRY_VERIFY_WITH_TIMEOUT(download.result.has_value(), 10000);
         QCOMPARE(download.result->end, DownloadEnd::Cancelled);

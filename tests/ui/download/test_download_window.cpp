@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "download_test_support.h"
@@ -309,11 +310,14 @@ class DownloadWindowTest : public QObject {
     // load does; the press still ends with the address handed on.
     void aPressWaitsWithoutFreezing() {
         StageDownloadPage(1, 1);
+        // The server holds its answer until the test has looked inside the wait.
+        std::promise<void> release;
         const std::string moved = MakeResponse(302, "Found", {{"Location", "/f.srt"}}, "");
-        site_->server.Route("/dl/1", [moved](const RecordedRequest&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            return moved;
-        });
+        site_->server.Route("/dl/1",
+                            [moved, held = release.get_future().share()](const RecordedRequest&) {
+                                held.wait_for(std::chrono::seconds(30));
+                                return moved;
+                            });
         state_->SelectedRow = 1;
         DownloadWindow window(*state_);
         bool returned = false;
@@ -321,6 +325,7 @@ class DownloadWindowTest : public QObject {
         varneth::testing::PostStep(&window, [&] {
             const QCursor* cursor = QApplication::overrideCursor();
             cursorDuring = returned ? -2 : (cursor ? cursor->shape() : -1);
+            release.set_value();
         });
 
         QTest::mousePress(window.link(1), Qt::LeftButton);

@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <future>
-#include <thread>
 
 #include "engine_fixture.h"
 #include "support/closed_port.h"
@@ -145,8 +144,7 @@ TEST_F(FailureTest, CancelAllTransfersEndsAStalledRequestAtOnce) {
         Text cookies;
         return WebRequest(Http("/stall"), 0, {}, &cookies);
     });
-    while (server.Requests().empty())
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(server.WaitForRequests(1));
     auto start = Clock::now();
     platform::CancelAllTransfers();
     ASSERT_EQ(running.wait_for(std::chrono::seconds(5)), std::future_status::ready);

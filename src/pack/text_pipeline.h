@@ -1,0 +1,33 @@
+#pragma once
+// The work behind DecodeSubtitle and RecodeSubtitle, one piece of the text at a time (see
+// text_pieces.h): each piece is decoded, converted and encoded before the next is read, so the
+// memory beside input and output is one piece, and a cancel is heard within each of the three
+// steps' turns. Only the two functions of subtitle_text.cpp use it.
+#include <atomic>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "pack/pack_error.h"
+#include "pack/subtitle_text.h"
+
+namespace varneth::pack {
+
+struct PlainText {
+    std::string utf8;
+    TextEncoding encoding = TextEncoding::Utf8;
+    bool hadBom = false;
+    bool exact = true;
+    bool converterMissing = false;  // glibc lacks the conversion: nothing was decoded
+    bool cancelled = false;         // nothing was decoded
+};
+
+// The whole text as UTF-8, without its marks.
+PlainText DecodePlain(std::string_view bytes, std::optional<TextEncoding> forced,
+                      const std::atomic<bool>* cancel);
+
+// Rewrites `original` as `options` say; options.changesNothing() is the caller's case.
+RecodedSubtitle RecodeInPieces(std::string_view original, const RecodeOptions& options,
+                               const std::atomic<bool>* cancel);
+
+}  // namespace varneth::pack
