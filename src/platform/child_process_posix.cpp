@@ -198,4 +198,16 @@ ChildResult RunChild(const ChildOptions& options, const ChildCancel* cancel,
     return result;
 }
 
+std::string ProgramBesideThisOne(std::string_view name) {
+    std::string self(4096, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size());
+    if (n <= 0 || std::size_t(n) >= self.size()) {
+        return {};
+    }
+    self.resize(std::size_t(n));
+    const std::size_t slash = self.rfind('/');
+    return slash == std::string::npos ? std::string()
+                                      : self.substr(0, slash + 1) + std::string(name);
+}
+
 }  // namespace varneth::platform
