@@ -103,8 +103,10 @@ Prepared Prepare(const ChildOptions& options, char** environment) {
         } else {
             sanitizerOptions += ':';
         }
-        sanitizerOptions += "allocator_may_return_null=1:soft_rss_limit_mb=" +
-                            std::to_string(std::max<std::uint64_t>(1, memory >> 20));
+        // The RSS limit is looked at now and then; one allocation above the cap fails at once.
+        const std::string megabytes = std::to_string(std::max<std::uint64_t>(1, memory >> 20));
+        sanitizerOptions += "allocator_may_return_null=1:soft_rss_limit_mb=" + megabytes +
+                            ":max_allocation_size_mb=" + megabytes;
     }
     if (!sanitizerOptions.empty()) {
         out.strings.push_back(sanitizerOptions);

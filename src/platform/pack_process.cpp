@@ -17,6 +17,8 @@ constexpr std::string_view kToolName = "varneth-pack.exe";
 constexpr std::string_view kToolName = "varneth-pack";
 #endif
 
+constexpr std::string_view kToolPrefix = "varneth-pack: ";
+
 // The tool's last message line, for the detail: "varneth-pack: <message>: <why>".
 std::string LastLine(std::string_view text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
@@ -71,11 +73,20 @@ PackErrorKind KindOfExitStatus(int status) {
 
 PackError ErrorOfToolRun(const ChildResult& child) {
     switch (child.end) {
-        case ChildEnd::Exited:
+        case ChildEnd::Exited: {
             if (child.exitStatus == 0) {
                 return {};
             }
-            return {KindOfExitStatus(child.exitStatus), LastLine(child.errorTail)};
+            // The tool says why it fails on its last line. Without that line, something inside
+            // ended it: libarchive exits the process itself when memory runs out at some places.
+            std::string last = LastLine(child.errorTail);
+            if (!last.starts_with(kToolPrefix)) {
+                return {PackErrorKind::TooCostly, "the pack reader ended with status " +
+                                                      std::to_string(child.exitStatus) +
+                                                      " without saying why: " + last};
+            }
+            return {KindOfExitStatus(child.exitStatus), std::move(last)};
+        }
         case ChildEnd::NotStarted:
             return {PackErrorKind::Io, child.startError};
         case ChildEnd::Cancelled:

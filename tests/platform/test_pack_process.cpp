@@ -91,6 +91,11 @@ TEST(PackProcess, EveryEndOfTheChildHasItsKind) {
         child.errorTail = "noise\nvarneth-pack: message: why\n";
         EXPECT_EQ(ErrorOfToolRun(child).kind, c.kind) << ChildEndName(c.end) << c.exitStatus;
     }
+    ChildResult silent;  // a library inside the tool ended the process
+    silent.end = ChildEnd::Exited;
+    silent.exitStatus = 1;
+    silent.errorTail = "Fatal Internal Error in libarchive: Out of memory\n";
+    EXPECT_EQ(ErrorOfToolRun(silent).kind, PackErrorKind::TooCostly);
     ChildResult damaged;
     damaged.end = ChildEnd::Exited;
     damaged.exitStatus = 4;
