@@ -12,7 +12,6 @@ namespace varneth::platform::posix {
 namespace {
 
 constexpr std::size_t kReadPiece = 64u << 10;
-constexpr std::size_t kLongestLine = 64u << 10;
 
 }  // namespace
 
@@ -85,50 +84,11 @@ bool OutputPump::ReadFrom(int fd, ChildStream stream, bool& overCap) {
         return true;
     }
     if (n <= 0) {
-        Deliver(stream, {}, true);
+        kept_.End(stream);
         return false;
     }
-    std::string_view bytes(buffer, std::size_t(n));
-    if (stream == ChildStream::Output) {
-        if (output_.size() + bytes.size() > maxOutput_) {
-            bytes = bytes.substr(0, maxOutput_ - output_.size());
-            overCap = true;
-        }
-        output_ += bytes;
-    } else {
-        error_ += bytes;
-        if (error_.size() > 2 * kErrorTailBytes) {
-            error_.erase(0, error_.size() - kErrorTailBytes);
-        }
-    }
-    Deliver(stream, bytes, false);
+    overCap = !kept_.Add(stream, std::string_view(buffer, std::size_t(n)));
     return true;
-}
-
-void OutputPump::Deliver(ChildStream stream, std::string_view bytes, bool atEnd) {
-    if (!onLine_) {
-        return;
-    }
-    std::string& pending = pendingLine_[stream == ChildStream::Output ? 0 : 1];
-    pending += bytes;
-    std::size_t from = 0;
-    for (std::size_t at = pending.find('\n'); at != std::string::npos;
-         at = pending.find('\n', from)) {
-        onLine_(stream, std::string_view(pending).substr(from, at - from));
-        from = at + 1;
-    }
-    pending.erase(0, from);
-    if (pending.size() > kLongestLine || (atEnd && !pending.empty())) {
-        onLine_(stream, pending);
-        pending.clear();
-    }
-}
-
-std::string OutputPump::TakeErrorTail() {
-    if (error_.size() > kErrorTailBytes) {
-        error_.erase(0, error_.size() - kErrorTailBytes);
-    }
-    return std::move(error_);
 }
 
 }  // namespace varneth::platform::posix

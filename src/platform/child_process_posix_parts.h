@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/child_output.h"
 #include "platform/child_process.h"
 
 namespace varneth::platform::posix {
@@ -70,8 +71,7 @@ UniqueFd WatchProcess(pid_t pid);
 // and ended, or the cap or cancel that ended the wait.
 class OutputPump {
   public:
-    OutputPump(std::size_t maxOutput, const ChildLineSink& onLine)
-        : maxOutput_(maxOutput), onLine_(onLine) {}
+    OutputPump(std::size_t maxOutput, const ChildLineSink& onLine) : kept_(maxOutput, onLine) {}
 
     struct Watched {
         int output;
@@ -84,19 +84,14 @@ class OutputPump {
     ChildEnd Run(const Watched& fds, std::chrono::milliseconds wallTime,
                  std::chrono::steady_clock::time_point start);
 
-    std::string TakeOutput() { return std::move(output_); }
-    std::string TakeErrorTail();
+    std::string TakeOutput() { return kept_.TakeOutput(); }
+    std::string TakeErrorTail() { return kept_.TakeErrorTail(); }
 
   private:
     // False when the stream reached its end.
     bool ReadFrom(int fd, ChildStream stream, bool& overCap);
-    void Deliver(ChildStream stream, std::string_view bytes, bool atEnd);
 
-    std::size_t maxOutput_;
-    const ChildLineSink& onLine_;
-    std::string output_;
-    std::string error_;
-    std::string pendingLine_[2];
+    ChildOutput kept_;
 };
 
 }  // namespace varneth::platform::posix
