@@ -90,8 +90,8 @@ using ChildLineSink = std::function<void(ChildStream stream, std::string_view li
 ChildResult RunChild(const ChildOptions& options, const ChildCancel* cancel = nullptr,
                      const ChildLineSink& onLine = {});
 
-// The path of the program `name` in the running program's folder ("name.exe" on Windows); empty
-// when the running program's own path cannot be found.
+// The path of the file `name` (a program, with ".exe" on Windows) in the running program's folder;
+// empty when the running program's own path cannot be found.
 std::string ProgramBesideThisOne(std::string_view name);
 
 // A readable name for an ending, for logs.
