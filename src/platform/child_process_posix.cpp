@@ -102,10 +102,10 @@ class StartedChild {
         ::kill(pid_, SIGKILL);   // in case it had not yet made its group
     }
     void Reap(int& status, rusage& usage) {
+        // Its descendants were ended with it (by Kill, or by the output pump when it saw the
+        // child end): after the reaping its number may belong to someone else.
         while (::wait4(pid_, &status, 0, &usage) < 0 && errno == EINTR) {
         }
-        // Its descendants, if any, go with it: the pipes they hold would outlive the caps.
-        ::kill(-pid_, SIGKILL);
         pid_ = -1;
     }
 
