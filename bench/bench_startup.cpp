@@ -1,7 +1,10 @@
 // Start-up of the program against the demo site, beside a minimal Qt Widgets program showing one
 // label in the same Chinese font, alternating in one run. Measured from just before the process
 // is started to the window's first paint ("show"), and to the first paint of the list holding
-// rows. Also the peak memory of each, once the page is on screen.
+// rows. Also the peak memory of each, once the page is on screen, and the shared libraries it
+// maps. Where they are built, two more take their turns: the same program linked without the
+// pack libraries (which the window's program sheds once its pack work runs in varneth-pack), and
+// as its control the whole program linked the same position-dependent way.
 //
 // Run under a display (e.g. xvfb-run -a) or with QT_QPA_PLATFORM=offscreen.
 #include <benchmark/benchmark.h>
@@ -18,6 +21,11 @@
 #include "startup_probe.h"
 
 extern char** environ;
+
+#ifndef VARNETH_BENCH_PROGRAM_WITHOUT_PACKS
+#define VARNETH_BENCH_PROGRAM_WITHOUT_PACKS ""
+#define VARNETH_BENCH_PROGRAM_POSITION_DEPENDENT ""
+#endif
 
 namespace {
 
@@ -71,38 +79,64 @@ ChildRun RunChild(const std::vector<std::string>& args) {
     return run;
 }
 
+// Sums of one program's figures over the runs.
+struct Totals {
+    double showMs = 0, peakMb = 0, libraries = 0;
+    int runs = 0;
+
+    bool Add(const ChildRun& run) {
+        if (!run.ok || !run.values.count("peak_kb"))
+            return false;
+        showMs += (run.values.at("shown_ns") - run.startNs) / 1e6;
+        peakMb += run.values.at("peak_kb") / 1024.0;
+        libraries += run.values.count("libraries") ? run.values.at("libraries") : 0;
+        ++runs;
+        return true;
+    }
+};
+
 void BM_StartupSideBySide(benchmark::State& state) {
     varneth::demo::DemoSite site;
     const std::string caFile = "/tmp/varneth-bench-ca-" + std::to_string(getpid()) + ".pem";
     std::ofstream(caFile) << site.caPem();
-    double minimalShow = 0, varnethShow = 0, rowsAfterShow = 0, minimalPeak = 0, varnethPeak = 0;
-    int runs = 0;
+    const std::string withoutPacks = VARNETH_BENCH_PROGRAM_WITHOUT_PACKS;
+    const std::string control = VARNETH_BENCH_PROGRAM_POSITION_DEPENDENT;
+    Totals minimal, program, lean, whole;
+    double rowsAfterShow = 0;
     for (auto _ : state) {
-        const ChildRun minimal = RunChild({VARNETH_BENCH_MINIMAL});
-        const ChildRun program = RunChild({VARNETH_BENCH_PROGRAM, site.hostPort(), caFile});
-        if (!minimal.ok || !program.ok || !program.values.count("rows_ns") ||
-            !minimal.values.count("peak_kb") || !program.values.count("peak_kb")) {
+        // Taking turns, so that the machine's load falls on each alike.
+        const ChildRun m = RunChild({VARNETH_BENCH_MINIMAL});
+        const ChildRun p = RunChild({VARNETH_BENCH_PROGRAM, site.hostPort(), caFile});
+        if (!minimal.Add(m) || !p.values.count("rows_ns") || !program.Add(p) ||
+            (!withoutPacks.empty() &&
+             (!lean.Add(RunChild({withoutPacks, site.hostPort(), caFile})) ||
+              !whole.Add(RunChild({control, site.hostPort(), caFile}))))) {
             state.SkipWithError("a child program failed");
             break;
         }
-        const double show = (program.values.at("shown_ns") - program.startNs) / 1e6;
-        state.SetIterationTime(show / 1e3);
-        minimalShow += (minimal.values.at("shown_ns") - minimal.startNs) / 1e6;
-        varnethShow += show;
-        rowsAfterShow += (program.values.at("rows_ns") - program.values.at("shown_ns")) / 1e6;
-        minimalPeak += minimal.values.at("peak_kb") / 1024.0;
-        varnethPeak += program.values.at("peak_kb") / 1024.0;
-        ++runs;
+        state.SetIterationTime((p.values.at("shown_ns") - p.startNs) / 1e9);
+        rowsAfterShow += (p.values.at("rows_ns") - p.values.at("shown_ns")) / 1e6;
     }
     std::remove(caFile.c_str());
-    if (runs == 0)
+    if (program.runs == 0)
         return;
-    state.counters["minimal_show_ms"] = minimalShow / runs;
-    state.counters["varneth_show_ms"] = varnethShow / runs;
-    state.counters["show_ratio"] = varnethShow / minimalShow;
+    const double runs = program.runs;
+    state.counters["minimal_show_ms"] = minimal.showMs / runs;
+    state.counters["varneth_show_ms"] = program.showMs / runs;
+    state.counters["show_ratio"] = program.showMs / minimal.showMs;
     state.counters["rows_after_show_ms"] = rowsAfterShow / runs;
-    state.counters["minimal_peak_MB"] = minimalPeak / runs;
-    state.counters["varneth_peak_MB"] = varnethPeak / runs;
+    state.counters["minimal_peak_MB"] = minimal.peakMb / runs;
+    state.counters["varneth_peak_MB"] = program.peakMb / runs;
+    state.counters["minimal_libs"] = minimal.libraries / runs;
+    state.counters["varneth_libs"] = program.libraries / runs;
+    if (lean.runs == program.runs) {
+        state.counters["no_pack_libs_show_ms"] = lean.showMs / runs;
+        state.counters["no_pack_libs_show_ratio"] = lean.showMs / minimal.showMs;
+        state.counters["no_pack_libs_peak_MB"] = lean.peakMb / runs;
+        state.counters["no_pack_libs_libs"] = lean.libraries / runs;
+        state.counters["control_show_ratio"] = whole.showMs / minimal.showMs;
+        state.counters["no_pack_libs_vs_control"] = lean.showMs / whole.showMs;
+    }
 }
 BENCHMARK(BM_StartupSideBySide)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 

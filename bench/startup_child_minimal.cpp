@@ -16,6 +16,7 @@ class FirstPaint : public QObject {
             varneth::bench::Report("shown_ns", varneth::bench::MonotonicNs());
             QTimer::singleShot(0, qApp, [] {
                 varneth::bench::Report("peak_kb", varneth::bench::PeakMemoryKb());
+                varneth::bench::Report("libraries", varneth::bench::SharedLibraryCount());
                 QApplication::quit();
             });
         }

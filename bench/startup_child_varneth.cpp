@@ -31,6 +31,7 @@ class Probe : public QObject {
                 Report("rows_ns", MonotonicNs());
                 QTimer::singleShot(0, window_, [this] {
                     Report("peak_kb", varneth::bench::PeakMemoryKb());
+                    varneth::bench::Report("libraries", varneth::bench::SharedLibraryCount());
                     window_->close();
                 });
             }

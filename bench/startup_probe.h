@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <string>
 
 namespace varneth::bench {
 
@@ -27,6 +29,22 @@ inline long PeakMemoryKb() {
     }
     std::fclose(status);
     return kb;
+}
+
+// Shared libraries mapped into this process, each file once.
+inline long SharedLibraryCount() {
+    std::FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (!maps)
+        return 0;
+    std::set<std::string> files;
+    char line[1024];
+    while (std::fgets(line, sizeof line, maps)) {
+        const char* path = std::strchr(line, '/');
+        if (path && std::strstr(path, ".so"))
+            files.insert(path);
+    }
+    std::fclose(maps);
+    return static_cast<long>(files.size());
 }
 
 inline void Report(const char* name, long long value) {

@@ -8,6 +8,7 @@ packages=(
     fonts-wqy-microhei fonts-arphic-ukai fonts-arphic-uming
     xvfb xauth x11-utils xdotool imagemagick libxcb1-dev
     libarchive-dev libarchive-tools libuchardet-dev libopencc-dev libopencc-data qt6-translations-l10n
+    nlohmann-json3-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -24,6 +24,8 @@ std::string_view UserMessage(PackErrorKind kind) {
             return "找不到字幕包或其中的文件";
         case PackErrorKind::Io:
             return "读写文件时出错";
+        case PackErrorKind::TooCostly:
+            return "字幕包太复杂或已损坏，已停止读取";
     }
     return "读写文件时出错";
 }

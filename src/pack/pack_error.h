@@ -19,6 +19,7 @@ enum class PackErrorKind {
     Cancelled,     // the caller asked to stop
     NotFound,      // the pack or a requested entry does not exist
     Io,            // any other read or write failure
+    TooCostly,     // reading it took more memory or time than allowed, or ended the reader
 };
 
 struct PackError {

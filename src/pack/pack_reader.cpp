@@ -203,6 +203,8 @@ PackError PackReader::Fail(PackErrorKind fallback) {
         kind = PackErrorKind::NotFound;
     } else if (code == EACCES || code == EPERM) {
         kind = PackErrorKind::NoPermission;
+    } else if (code == ENOMEM) {
+        kind = PackErrorKind::TooCostly;  // under the reader's memory cap, a pack that wants more
     }
     error_ = {kind, text};
     return error_;

@@ -169,6 +169,8 @@ int ExitStatus(PackErrorKind kind) {
             return 9;
         case PackErrorKind::NotFound:
             return 10;
+        case PackErrorKind::TooCostly:
+            return 11;
     }
     return 1;
 }

@@ -18,7 +18,7 @@ constexpr const char* kUsage =
     "                    [--keep-folders] [--overwrite] [--names-encoding ENC]\n"
     "exit status: 0 done, 1 read or write error, 2 usage, 3 encrypted, 4 damaged or truncated,\n"
     "             5 unsupported format, 6 a limit reached, 7 disk full, 8 no permission,\n"
-    "             9 cancelled, 10 not found\n";
+    "             9 cancelled, 10 not found, 11 too costly to read (out of memory)\n";
 
 }  // namespace
 

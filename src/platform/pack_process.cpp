@@ -1,0 +1,165 @@
+#include "platform/pack_process.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+
+namespace varneth::platform {
+namespace {
+
+using pack::PackError;
+using pack::PackErrorKind;
+using Json = nlohmann::json;
+
+#ifdef _WIN32
+constexpr std::string_view kToolName = "varneth-pack.exe";
+#else
+constexpr std::string_view kToolName = "varneth-pack";
+#endif
+
+constexpr std::string_view kToolPrefix = "varneth-pack: ";
+
+// The tool's last message line, for the detail: "varneth-pack: <message>: <why>".
+std::string LastLine(std::string_view text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.remove_suffix(1);
+    }
+    const std::size_t start = text.rfind('\n');
+    std::string_view line = start == std::string_view::npos ? text : text.substr(start + 1);
+    constexpr std::size_t kLongest = 512;
+    return std::string(line.substr(0, kLongest));
+}
+
+std::string Describe(const ChildResult& child) {
+    char figures[96];
+    std::snprintf(figures, sizeof figures, " after %.1f s, %.1f s of CPU, %llu MB at most",
+                  child.wallSeconds, child.cpuSeconds,
+                  static_cast<unsigned long long>(child.peakMemoryBytes >> 20));
+    std::string out = "the pack reader was ended: " + std::string(ChildEndName(child.end));
+    if (child.end == ChildEnd::Signalled) {
+        out += " " + std::to_string(child.signal);
+    }
+    return out + figures;
+}
+
+std::string StringOf(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+bool BoolOf(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_boolean() && it->get<bool>();
+}
+
+std::uint64_t SizeOf(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_number_unsigned() ? it->get<std::uint64_t>() : 0;
+}
+
+}  // namespace
+
+PackErrorKind KindOfExitStatus(int status) {
+    // The statuses varneth-pack documents in its --help, and only those.
+    static constexpr PackErrorKind kByStatus[] = {
+        PackErrorKind::None,         PackErrorKind::Io,       PackErrorKind::Io,
+        PackErrorKind::Encrypted,    PackErrorKind::Damaged,  PackErrorKind::Unsupported,
+        PackErrorKind::LimitReached, PackErrorKind::DiskFull, PackErrorKind::NoPermission,
+        PackErrorKind::Cancelled,    PackErrorKind::NotFound, PackErrorKind::TooCostly,
+    };
+    constexpr int kCount = int(sizeof kByStatus / sizeof kByStatus[0]);
+    return status >= 0 && status < kCount ? kByStatus[status] : PackErrorKind::Io;
+}
+
+PackError ErrorOfToolRun(const ChildResult& child) {
+    switch (child.end) {
+        case ChildEnd::Exited: {
+            if (child.exitStatus == 0) {
+                return {};
+            }
+            // The tool says why it fails on its last line. Without that line, something inside
+            // ended it: libarchive exits the process itself when memory runs out at some places.
+            std::string last = LastLine(child.errorTail);
+            if (!last.starts_with(kToolPrefix)) {
+                return {PackErrorKind::TooCostly, "the pack reader ended with status " +
+                                                      std::to_string(child.exitStatus) +
+                                                      " without saying why: " + last};
+            }
+            return {KindOfExitStatus(child.exitStatus), std::move(last)};
+        }
+        case ChildEnd::NotStarted:
+            return {PackErrorKind::Io, child.startError};
+        case ChildEnd::Cancelled:
+            return {PackErrorKind::Cancelled, "cancelled"};
+        case ChildEnd::Signalled:  // a crash inside the reading library is the pack's doing too
+        case ChildEnd::MemoryCap:
+        case ChildEnd::CpuTimeCap:
+        case ChildEnd::WallTimeCap:
+        case ChildEnd::OutputCap:
+            return {PackErrorKind::TooCostly, Describe(child)};
+    }
+    return {PackErrorKind::Io, "unknown end of the pack reader"};
+}
+
+PackToolResult RunPackTool(const std::vector<std::string>& arguments, const PackToolRun& run,
+                           const ChildCancel* cancel, const ChildLineSink& onLine) {
+    ChildOptions options;
+    options.program = run.tool.empty() ? ProgramBesideThisOne(kToolName) : run.tool;
+    options.arguments = arguments;
+    options.caps = run.caps;
+    PackToolResult out;
+    out.child = RunChild(options, cancel, onLine);
+    out.error = ErrorOfToolRun(out.child);
+    return out;
+}
+
+bool ParsePackToolListing(std::string_view json, PackToolListing& out) {
+    // No exceptions: a broken answer is a parse result, not a throw.
+    const Json document = Json::parse(json.begin(), json.end(), nullptr, false);
+    if (document.is_discarded() || !document.is_object()) {
+        return false;
+    }
+    const auto entries = document.find("entries");
+    if (entries == document.end() || !entries->is_array()) {
+        return false;
+    }
+    out.namesEncoding = StringOf(document, "namesEncoding");
+    out.entries.reserve(entries->size());
+    for (const Json& item : *entries) {
+        if (!item.is_object()) {
+            return false;
+        }
+        PackToolEntry entry;
+        entry.path = StringOf(item, "path");
+        entry.size = SizeOf(item, "size");
+        entry.encrypted = BoolOf(item, "encrypted");
+        entry.subtitle = BoolOf(item, "subtitle");
+        entry.nestedPack = BoolOf(item, "nestedPack");
+        entry.kind = StringOf(item, "kind");
+        entry.namesEncoding = StringOf(item, "namesEncoding");
+        out.entries.push_back(std::move(entry));
+    }
+    return true;
+}
+
+PackToolListing ListPackInChild(const std::string& pack, const PackToolRun& run,
+                                const ChildCancel* cancel, std::string_view namesEncoding) {
+    // A pack named like an option would be taken for one.
+    const std::string file = pack.starts_with('-') ? "./" + pack : pack;
+    const PackToolResult result = RunPackTool(
+        {"list", "--json", "--names-encoding", std::string(namesEncoding), file}, run, cancel);
+    PackToolListing listing;
+    listing.error = result.error;
+    // The tool prints what it listed also when it then fails; only a run that got that far
+    // has an answer worth reading.
+    const bool answered = result.child.end == ChildEnd::Exited && !result.child.output.empty();
+    if (answered && !ParsePackToolListing(result.child.output, listing)) {
+        listing.entries.clear();
+        if (listing.error.ok()) {
+            listing.error = {PackErrorKind::Io, "varneth-pack's listing could not be read"};
+        }
+    }
+    return listing;
+}
+
+}  // namespace varneth::platform

@@ -1,0 +1,51 @@
+// A child for the capped-child tests, doing one thing its first argument names: "exit N" writes
+// two lines to each stream and exits with N; "allocate" takes memory until refused, then exits
+// with 42; "spin" burns CPU; "read" waits on its input until it ends; "flood" writes without end.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+int main(int argc, char** argv) {
+    const std::string_view mode = argc > 1 ? argv[1] : "";
+    if (mode == "exit" && argc > 2) {
+        std::fputs("first out\nsecond out\n", stdout);
+        std::fputs("first err\nsecond err", stderr);
+        return std::atoi(argv[2]);
+    }
+    if (mode == "allocate") {
+        constexpr std::size_t kPiece = 8u << 20;
+        for (;;) {
+            void* piece = std::malloc(kPiece);
+            if (piece == nullptr) {
+                _exit(42);  // no leak report: the pieces are kept on purpose
+            }
+            std::memset(piece, 1, kPiece);  // touched, so that it counts as resident
+        }
+    }
+    if (mode == "spin") {
+        volatile unsigned long long n = 0;
+        for (;;) {
+            n = n + 1;
+        }
+    }
+    if (mode == "read") {
+        char byte;
+        while (::read(0, &byte, 1) > 0) {
+        }
+        return 0;
+    }
+    if (mode == "flood") {
+        static char line[4096];
+        std::memset(line, 'x', sizeof line - 1);
+        line[sizeof line - 2] = '\n';
+        for (;;) {
+            if (std::fputs(line, stdout) < 0) {
+                return 1;
+            }
+        }
+    }
+    return 2;
+}

@@ -1,0 +1,159 @@
+// The capped child: each cap ends a child that would otherwise run on, a cancel from another
+// thread ends it at once, and a child that behaves is heard in full.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <future>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/child_process.h"
+
+namespace varneth::platform {
+namespace {
+
+// Generous: only a broken cap would ever reach it, and then the test fails rather than hangs.
+constexpr std::chrono::milliseconds kSafetyWall{60'000};
+
+ChildOptions Helper(std::vector<std::string> arguments) {
+    ChildOptions options;
+    options.program = VARNETH_CHILD_HELPER;
+    options.arguments = std::move(arguments);
+    options.caps.wallTime = kSafetyWall;
+    return options;
+}
+
+bool UnderThreadSanitizer() {
+#if defined(__SANITIZE_THREAD__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    return true;
+#endif
+#endif
+    return false;
+}
+
+TEST(ChildProcess, ExitStatusOutputAndLinesOfAChildThatBehaves) {
+    std::vector<std::pair<ChildStream, std::string>> lines;
+    const ChildResult result =
+        RunChild(Helper({"exit", "3"}), nullptr, [&](ChildStream stream, std::string_view line) {
+            lines.emplace_back(stream, std::string(line));
+        });
+    ASSERT_EQ(result.end, ChildEnd::Exited) << result.startError;
+    EXPECT_EQ(result.exitStatus, 3);
+    EXPECT_FALSE(result.succeeded());
+    EXPECT_EQ(result.output, "first out\nsecond out\n");
+    EXPECT_EQ(result.errorTail, "first err\nsecond err");
+    // The last error line has no line end: it arrives when the stream ends.
+    const std::vector<std::pair<ChildStream, std::string>> expected{
+        {ChildStream::Output, "first out"},
+        {ChildStream::Output, "second out"},
+        {ChildStream::Error, "first err"},
+        {ChildStream::Error, "second err"}};
+    std::vector<std::pair<ChildStream, std::string>> outputFirst;
+    for (const ChildStream stream : {ChildStream::Output, ChildStream::Error}) {
+        for (const auto& line : lines) {
+            if (line.first == stream) {
+                outputFirst.push_back(line);
+            }
+        }
+    }
+    EXPECT_EQ(outputFirst, expected);
+
+    EXPECT_TRUE(RunChild(Helper({"exit", "0"})).succeeded());
+}
+
+TEST(ChildProcess, AProgramThatCannotStartSaysWhy) {
+    ChildOptions options = Helper({});
+    options.program = "/nonexistent/varneth-child";
+    const ChildResult result = RunChild(options);
+    EXPECT_EQ(result.end, ChildEnd::NotStarted);
+    EXPECT_NE(result.startError.find("/nonexistent/varneth-child"), std::string::npos);
+}
+
+TEST(ChildProcess, TheMemoryCapRefusesAChildThatAllocatesWithoutEnd) {
+    if (UnderThreadSanitizer()) {
+        GTEST_SKIP() << "a thread-sanitized child has no memory cap";
+    }
+    ChildOptions options = Helper({"allocate"});
+    options.caps.memoryBytes = 96u << 20;
+    const ChildResult result = RunChild(options);
+    ASSERT_EQ(result.end, ChildEnd::Exited) << ChildEndName(result.end);
+    EXPECT_EQ(result.exitStatus, 42);  // its allocation was refused
+    EXPECT_LE(result.peakMemoryBytes, 2 * options.caps.memoryBytes);
+}
+
+TEST(ChildProcess, TheCpuCapEndsAChildThatSpins) {
+    ChildOptions options = Helper({"spin"});
+    options.caps.cpuTime = std::chrono::seconds(1);
+    const ChildResult result = RunChild(options);
+    EXPECT_EQ(result.end, ChildEnd::CpuTimeCap) << ChildEndName(result.end);
+    EXPECT_GE(result.cpuSeconds, 0.9);
+}
+
+TEST(ChildProcess, TheWallTimeEndsAChildThatWaitsOnItsInput) {
+    ChildOptions options = Helper({"read"});
+    options.input = ChildInput::HeldOpen;
+    options.caps.wallTime = std::chrono::milliseconds(300);
+    const ChildResult result = RunChild(options);
+    EXPECT_EQ(result.end, ChildEnd::WallTimeCap) << ChildEndName(result.end);
+    EXPECT_EQ(result.signal, SIGKILL);
+    EXPECT_GE(result.wallSeconds, 0.3);
+
+    options.input = ChildInput::Empty;  // the same child ends at once when its input is empty
+    EXPECT_TRUE(RunChild(options).succeeded());
+}
+
+TEST(ChildProcess, ACancelFromAnotherThreadEndsTheChildAtOnce) {
+    ChildOptions options;
+    options.program = "/bin/sh";
+    options.arguments = {"-c", "echo started; read line"};
+    options.input = ChildInput::HeldOpen;
+    options.caps.wallTime = kSafetyWall;  // reached only if the cancel went unheard
+    ChildCancel cancel;
+    std::promise<void> started;
+    bool told = false;
+    std::thread canceller([&, waiting = started.get_future()]() mutable {
+        waiting.wait();
+        cancel.Cancel();
+    });
+    const ChildResult result = RunChild(options, &cancel, [&](ChildStream, std::string_view line) {
+        if (line == "started" && !told) {
+            told = true;
+            started.set_value();
+        }
+    });
+    if (!told) {
+        started.set_value();  // the canceller must not wait for a child that never spoke
+    }
+    canceller.join();
+    EXPECT_EQ(result.end, ChildEnd::Cancelled) << ChildEndName(result.end);
+    EXPECT_EQ(result.output, "started\n");
+
+    // A raised cancel stays raised: the next child is not even started.
+    EXPECT_EQ(RunChild(Helper({"exit", "0"}), &cancel).end, ChildEnd::Cancelled);
+}
+
+TEST(ChildProcess, OutputBeyondItsCapEndsTheChild) {
+    ChildOptions options = Helper({"flood"});
+    options.caps.maxOutputBytes = 1u << 20;
+    const ChildResult result = RunChild(options);
+    EXPECT_EQ(result.end, ChildEnd::OutputCap) << ChildEndName(result.end);
+    EXPECT_EQ(result.output.size(), options.caps.maxOutputBytes);
+}
+
+TEST(ChildProcess, WhatTheChildStartedEndsWithItAndReleasesTheWait) {
+    // The background sleep keeps the output pipe open after the shell has exited.
+    ChildOptions options;
+    options.program = "/bin/sh";
+    options.arguments = {"-c", "sleep 1000 & echo started"};
+    options.caps.wallTime = kSafetyWall;
+    const ChildResult result = RunChild(options);
+    EXPECT_EQ(result.end, ChildEnd::Exited) << ChildEndName(result.end);
+    EXPECT_EQ(result.output, "started\n");
+}
+
+}  // namespace
+}  // namespace varneth::platform

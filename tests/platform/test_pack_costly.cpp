@@ -1,0 +1,100 @@
+// Two tiny packs from libarchive's own test suite that make Debian's libarchive take memory
+// without end (a gzip that holds itself) or near a gigabyte at once (a RAR decoder's tables).
+// Each command of varneth-pack, run through the capped child as the window runs it, ends within
+// the caps with a typed error instead of taking the machine's memory.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/pack_process.h"
+
+namespace varneth::platform {
+namespace {
+
+using pack::PackErrorKind;
+
+constexpr bool kSanitized =
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    true;
+#else
+    false;
+#endif
+
+struct CostlyCase {
+    const char* file;
+    const char* command;
+};
+
+std::string CaseName(const ::testing::TestParamInfo<CostlyCase>& info) {
+    std::string name = std::string(info.param.command) + "_" + info.param.file;
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) {
+            c = '_';
+        }
+    }
+    return name;
+}
+
+class CostlyPack : public ::testing::TestWithParam<CostlyCase> {};
+
+TEST_P(CostlyPack, EndsWithinTheCapsWithATypedError) {
+    const std::filesystem::path pack =
+        std::filesystem::path(VARNETH_LIBARCHIVE_FIXTURES) / GetParam().file;
+    if (!std::filesystem::exists(pack)) {
+        GTEST_SKIP() << "the libarchive test packs are not beside the clone: " << pack;
+    }
+    const std::filesystem::path target =
+        std::filesystem::temp_directory_path() / ("varneth-costly-" + std::to_string(::getpid()));
+    const std::string command = GetParam().command;
+    std::vector<std::string> arguments{command, pack.string()};
+    PackToolRun run{VARNETH_PACK_TOOL, PackLookCaps()};
+    if (command == "extract") {
+        arguments.insert(arguments.end(), {"--to", target.string()});
+        run.caps = PackExtractCaps();
+        std::filesystem::create_directories(target);
+    }
+    const PackToolResult result = RunPackTool(arguments, run);
+    std::filesystem::remove_all(target);
+
+    SCOPED_TRACE(std::string(ChildEndName(result.child.end)) + ", " + result.error.detail);
+    ASSERT_NE(result.child.end, ChildEnd::NotStarted) << result.child.startError;
+    // Telling the format needs no more than the first bytes: sniffing may succeed. Reading
+    // either pack must fail, as too costly or (where the refused memory looks like bad data to
+    // the decoder) as damaged.
+    if (command == "sniff") {
+        EXPECT_TRUE(result.error.kind == PackErrorKind::None ||
+                    result.error.kind == PackErrorKind::TooCostly);
+    } else {
+        EXPECT_TRUE(result.error.kind == PackErrorKind::TooCostly ||
+                    result.error.kind == PackErrorKind::Damaged);
+    }
+    if (!kSanitized) {  // a sanitizer's own allocator holds memory beyond what the child asked
+        EXPECT_LE(result.child.peakMemoryBytes, kPackMemoryCap);
+    }
+    EXPECT_LE(result.child.cpuSeconds, double(run.caps.cpuTime.count()) + 1);
+    RecordProperty("wall_seconds", std::to_string(result.child.wallSeconds));
+    RecordProperty("peak_mb", std::to_string(result.child.peakMemoryBytes >> 20));
+    std::printf("%s: %s, %s, %.1f s wall, %.1f s CPU, %llu MB peak\n",
+                CaseName({GetParam(), 0}).c_str(),
+                std::string(ChildEndName(result.child.end)).c_str(),
+                std::string(pack::UserMessage(result.error.kind)).c_str(), result.child.wallSeconds,
+                result.child.cpuSeconds,
+                static_cast<unsigned long long>(result.child.peakMemoryBytes >> 20));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LibarchiveTestPacks, CostlyPack,
+    ::testing::Values(CostlyCase{"test_read_filter_gzip_recursive.gz", "sniff"},
+                      CostlyCase{"test_read_filter_gzip_recursive.gz", "list"},
+                      CostlyCase{"test_read_filter_gzip_recursive.gz", "extract"},
+                      CostlyCase{"test_read_format_rar_unbound_staticdata.rar", "sniff"},
+                      CostlyCase{"test_read_format_rar_unbound_staticdata.rar", "list"},
+                      CostlyCase{"test_read_format_rar_unbound_staticdata.rar", "extract"}),
+    CaseName);
+
+}  // namespace
+}  // namespace varneth::platform

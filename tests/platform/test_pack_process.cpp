@@ -1,0 +1,115 @@
+// The window's client of varneth-pack: the real tool in a capped child lists a pack built here,
+// its exit statuses read back as the kinds it meant, and every way a child can end becomes a
+// typed error the window can show.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "commands.h"
+#include "platform/pack_process.h"
+#include "support/pack_writers.h"
+
+namespace varneth::platform {
+namespace {
+
+using pack::PackErrorKind;
+
+class PackProcessTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("varneth-pack-process-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    static PackToolRun Tool() { return {VARNETH_PACK_TOOL, PackLookCaps()}; }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(PackProcessTest, ListsAPackThroughTheToolWithNamesAsTheyAre) {
+    const std::string zip = (folder_ / "season.zip").string();
+    ASSERT_TRUE(testing::WriteFile(
+        zip,
+        testing::MakeStoredZip(
+            {{"第1集.srt", "1\n"}, {"sub/", "", true}, {"sub/say \"hi\"\\.ass", "abc"}}, true)));
+    const PackToolListing listing = ListPackInChild(zip, Tool());
+    ASSERT_TRUE(listing.error.ok()) << listing.error.detail;
+    EXPECT_EQ(listing.namesEncoding, "utf-8");
+    ASSERT_EQ(listing.entries.size(), 3u);
+    EXPECT_EQ(listing.entries[0].path, "第1集.srt");
+    EXPECT_EQ(listing.entries[0].size, 2u);
+    EXPECT_TRUE(listing.entries[0].subtitle);
+    EXPECT_EQ(listing.entries[0].kind, "file");
+    EXPECT_EQ(listing.entries[1].kind, "folder");
+    EXPECT_EQ(listing.entries[2].path, "sub/say \"hi\"\\.ass");
+    EXPECT_EQ(listing.entries[2].size, 3u);
+}
+
+TEST_F(PackProcessTest, WhatGoesWrongArrivesTyped) {
+    const PackToolListing missing = ListPackInChild((folder_ / "gone.zip").string(), Tool());
+    EXPECT_EQ(missing.error.kind, PackErrorKind::NotFound);
+    EXPECT_NE(missing.error.detail.find("gone.zip"), std::string::npos);
+    EXPECT_TRUE(missing.entries.empty());
+
+    const PackToolListing noTool =
+        ListPackInChild((folder_ / "gone.zip").string(), {"/nonexistent/varneth-pack", {}});
+    EXPECT_EQ(noTool.error.kind, PackErrorKind::Io);
+
+    ChildCancel cancel;
+    cancel.Cancel();
+    EXPECT_EQ(ListPackInChild((folder_ / "gone.zip").string(), Tool(), &cancel).error.kind,
+              PackErrorKind::Cancelled);
+}
+
+TEST(PackProcess, EveryEndOfTheChildHasItsKind) {
+    struct Case {
+        ChildEnd end;
+        int exitStatus;
+        PackErrorKind kind;
+    };
+    const Case cases[] = {
+        {ChildEnd::Exited, 0, PackErrorKind::None},
+        {ChildEnd::Exited, 4, PackErrorKind::Damaged},
+        {ChildEnd::Exited, 2, PackErrorKind::Io},  // our own usage fault, never the user's
+        {ChildEnd::Exited, 99, PackErrorKind::Io},
+        {ChildEnd::Signalled, -1, PackErrorKind::TooCostly},
+        {ChildEnd::CpuTimeCap, -1, PackErrorKind::TooCostly},
+        {ChildEnd::WallTimeCap, -1, PackErrorKind::TooCostly},
+        {ChildEnd::OutputCap, -1, PackErrorKind::TooCostly},
+        {ChildEnd::MemoryCap, -1, PackErrorKind::TooCostly},
+        {ChildEnd::Cancelled, -1, PackErrorKind::Cancelled},
+        {ChildEnd::NotStarted, -1, PackErrorKind::Io},
+    };
+    for (const Case& c : cases) {
+        ChildResult child;
+        child.end = c.end;
+        child.exitStatus = c.exitStatus;
+        child.errorTail = "noise\nvarneth-pack: message: why\n";
+        EXPECT_EQ(ErrorOfToolRun(child).kind, c.kind) << ChildEndName(c.end) << c.exitStatus;
+    }
+    ChildResult silent;  // a library inside the tool ended the process
+    silent.end = ChildEnd::Exited;
+    silent.exitStatus = 1;
+    silent.errorTail = "Fatal Internal Error in libarchive: Out of memory\n";
+    EXPECT_EQ(ErrorOfToolRun(silent).kind, PackErrorKind::TooCostly);
+    ChildResult damaged;
+    damaged.end = ChildEnd::Exited;
+    damaged.exitStatus = 4;
+    damaged.errorTail = "noise\nvarneth-pack: message: why\n";
+    EXPECT_EQ(ErrorOfToolRun(damaged).detail, "varneth-pack: message: why");
+    EXPECT_EQ(pack::UserMessage(PackErrorKind::TooCostly), "字幕包太复杂或已损坏，已停止读取");
+}
+
+TEST(PackProcess, ExitStatusesReadBackAsTheToolMeantThem) {
+    for (int k = int(PackErrorKind::None); k <= int(PackErrorKind::TooCostly); ++k) {
+        const auto kind = PackErrorKind(k);
+        EXPECT_EQ(KindOfExitStatus(pack::tool::ExitStatus(kind)), kind) << k;
+    }
+}
+
+}  // namespace
+}  // namespace varneth::platform
