@@ -22,7 +22,7 @@ void Check(std::string_view utf8, const SubtitleConversion& conversion) {
         __builtin_trap();
     if (!IsValidUtf8(converted.text))
         __builtin_trap();
-    if (converted.changed && converted.format == SubtitleFormat::Srt &&
+    if (converted.changed && converted.format == CueFormat::Srt &&
         ReadSrt(converted.text).cues.empty())
         __builtin_trap();
 }

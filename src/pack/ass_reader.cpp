@@ -98,7 +98,7 @@ struct StyleTable {
 
 SubtitleDocument ReadAss(std::string_view utf8) {
     SubtitleDocument document;
-    document.format = SubtitleFormat::Ass;
+    document.format = CueFormat::Ass;
     document.source = utf8;
     if (const std::size_t eol = LineEndAt(utf8, 0); LineEndLength(utf8, eol) == 2)
         document.lineEnd = "\r\n";

@@ -15,8 +15,8 @@ struct SplitLine {
 };
 
 // ASS: "{…}" blocks and "\h"; SRT and WebVTT: "<…>" tags. An unterminated opener is text.
-SplitLine Split(std::string_view line, SubtitleFormat format) {
-    const bool ass = format == SubtitleFormat::Ass;
+SplitLine Split(std::string_view line, CueFormat format) {
+    const bool ass = format == CueFormat::Ass;
     const char open = ass ? '{' : '<';
     const char close = ass ? '}' : '>';
     SplitLine split;
@@ -77,7 +77,7 @@ bool ParseLineChoice(std::string_view name, LineChoice& out) {
     return false;
 }
 
-LineLanguage CueLineLanguage(std::string_view line, SubtitleFormat format, bool englishStyle) {
+LineLanguage CueLineLanguage(std::string_view line, CueFormat format, bool englishStyle) {
     const SplitLine split = Split(line, format);
     if (englishStyle || split.englishReset)
         return LineLanguage::English;
@@ -89,7 +89,7 @@ void KeepLanguage(SubtitleDocument& document, LineChoice choice) {
         return;
     const LineLanguage other =
         choice == LineChoice::Chinese ? LineLanguage::English : LineLanguage::Chinese;
-    const bool ass = document.format == SubtitleFormat::Ass;
+    const bool ass = document.format == CueFormat::Ass;
     for (SubtitleCue& cue : document.cues) {
         if (cue.dropped)
             continue;

@@ -19,7 +19,7 @@ bool ParseLineChoice(std::string_view name, LineChoice& out);
 
 // The language a line of the given format counts as, markup taken off; `englishStyle` for an ASS
 // event whose style says English.
-LineLanguage CueLineLanguage(std::string_view line, SubtitleFormat format, bool englishStyle);
+LineLanguage CueLineLanguage(std::string_view line, CueFormat format, bool englishStyle);
 
 // Drops the other language's lines from every cue, and every cue left with nothing to show. The
 // markup of a dropped line moves to the next kept line, so that "{\an8}" or "<i>" still applies.

@@ -132,7 +132,7 @@ class FolderClashes {
 
 bool operator==(const Conversion& a, const Conversion& b) {
     return a.recode.encoding == b.recode.encoding && a.recode.script == b.recode.script &&
-           a.recode.source == b.recode.source;
+           a.recode.source == b.recode.source && a.subtitle == b.subtitle && a.tags == b.tags;
 }
 
 ExtractionPlan MakePlan(const std::filesystem::path& pack, const PackListing& index,

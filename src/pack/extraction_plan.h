@@ -16,8 +16,10 @@
 
 #include "pack/entry_id.h"
 #include "pack/extraction_limits.h"
+#include "pack/naming_profile.h"
 #include "pack/pack_error.h"
 #include "pack/pack_listing.h"
+#include "pack/subtitle_conversion.h"
 #include "pack/subtitle_text.h"
 #include "pack/video_naming.h"
 
@@ -26,9 +28,13 @@ namespace varneth::pack {
 // How a text subtitle is rewritten. Applied only to entries whose bytes are text: bitmap
 // subtitles and index files are written as they are, whatever is asked.
 struct Conversion {
-    RecodeOptions recode;  // encoding and script; recode.source overrides detection
+    RecodeOptions recode;         // encoding and script; recode.source overrides detection
+    SubtitleConversion subtitle;  // format, one language, time shift, frame rate
+    NamingProfile tags = NamingProfile::Chs;  // the language tags written in names
 
-    [[nodiscard]] bool changesNothing() const { return recode.changesNothing(); }
+    [[nodiscard]] bool changesNothing() const {
+        return recode.changesNothing() && subtitle.changesNothing();
+    }
     friend bool operator==(const Conversion& a, const Conversion& b);
 };
 

@@ -26,7 +26,7 @@ bool IsNumber(std::string_view line) {
 
 SubtitleDocument ReadSrt(std::string_view utf8) {
     SubtitleDocument document;
-    document.format = SubtitleFormat::Srt;
+    document.format = CueFormat::Srt;
     document.source = utf8;
     if (const std::size_t eol = LineEndAt(utf8, 0); LineEndLength(utf8, eol) == 2)
         document.lineEnd = "\r\n";

@@ -18,10 +18,10 @@ struct SrtCue {
 std::string TextForSrt(const SubtitleDocument& document, const SubtitleCue& cue) {
     std::string text;
     switch (document.format) {
-        case SubtitleFormat::Ass:
+        case CueFormat::Ass:
             text = AssTextToSrt(cue.text);
             break;
-        case SubtitleFormat::WebVtt:
+        case CueFormat::WebVtt:
             text = VttTextToSrt(cue.text);
             break;
         default:
@@ -80,7 +80,7 @@ std::string WriteDocumentAsSrt(const SubtitleDocument& document, std::vector<std
     return WriteSrt(written, texts, document.lineEnd);
 }
 
-ConvertedSubtitle AsItCame(std::string_view utf8, SubtitleFormat format, std::string note) {
+ConvertedSubtitle AsItCame(std::string_view utf8, CueFormat format, std::string note) {
     ConvertedSubtitle result;
     result.text = std::string(utf8);
     result.format = format;
@@ -140,7 +140,7 @@ std::string ConversionArguments(const SubtitleConversion& conversion) {
 }
 
 ConvertedSubtitle ConvertSubtitle(std::string_view utf8, const SubtitleConversion& conversion) {
-    const SubtitleFormat format = DetectSubtitleFormat(utf8);
+    const CueFormat format = DetectSubtitleFormat(utf8);
     if (conversion.changesNothing()) {
         ConvertedSubtitle result;
         result.text = std::string(utf8);
@@ -148,11 +148,11 @@ ConvertedSubtitle ConvertSubtitle(std::string_view utf8, const SubtitleConversio
         return result;
     }
     switch (format) {
-        case SubtitleFormat::Bitmap:
+        case CueFormat::Bitmap:
             return AsItCame(utf8, format, "not converted: a bitmap subtitle");
-        case SubtitleFormat::BitmapIndex:
+        case CueFormat::BitmapIndex:
             return AsItCame(utf8, format, "not converted: the idx of a bitmap subtitle");
-        case SubtitleFormat::Unknown:
+        case CueFormat::Unknown:
             return AsItCame(utf8, format, "not converted: not a subtitle format this can read");
         default:
             break;
@@ -171,12 +171,12 @@ ConvertedSubtitle ConvertSubtitle(std::string_view utf8, const SubtitleConversio
     ShiftCues(document,
               std::clamp<std::int64_t>(conversion.shiftMs, -kMaxCueTimeMs - 1, kMaxCueTimeMs + 1));
 
-    const bool srt = conversion.format == SubtitleTarget::Srt || format == SubtitleFormat::Srt;
+    const bool srt = conversion.format == SubtitleTarget::Srt || format == CueFormat::Srt;
     if (srt) {
         result.text = WriteDocumentAsSrt(document, result.notes);
-        result.format = SubtitleFormat::Srt;
+        result.format = CueFormat::Srt;
     } else {
-        result.text = format == SubtitleFormat::Ass ? WriteAss(document) : WriteVtt(document);
+        result.text = format == CueFormat::Ass ? WriteAss(document) : WriteVtt(document);
         result.format = format;
     }
     const bool anyLeft = std::any_of(document.cues.begin(), document.cues.end(),

@@ -39,10 +39,10 @@ bool ParseShiftMs(std::string_view text, std::int64_t& out);
 std::string ConversionArguments(const SubtitleConversion& conversion);
 
 struct ConvertedSubtitle {
-    std::string text;                                 // UTF-8
-    SubtitleFormat format = SubtitleFormat::Unknown;  // of what is written
-    std::vector<std::string> notes;                   // for the user, in the program's words
-    bool changed = false;                             // false: `text` is the input as it came
+    std::string text;                       // UTF-8
+    CueFormat format = CueFormat::Unknown;  // of what is written
+    std::vector<std::string> notes;         // for the user, in the program's words
+    bool changed = false;                   // false: `text` is the input as it came
 };
 
 ConvertedSubtitle ConvertSubtitle(std::string_view utf8, const SubtitleConversion& conversion);

@@ -19,37 +19,37 @@ std::string_view SubtitleDocument::Own(std::string text) {
     return ownedText.emplace_back(std::move(text));
 }
 
-std::string_view SubtitleFormatName(SubtitleFormat format) {
+std::string_view CueFormatName(CueFormat format) {
     switch (format) {
-        case SubtitleFormat::Srt:
+        case CueFormat::Srt:
             return "SRT";
-        case SubtitleFormat::Ass:
+        case CueFormat::Ass:
             return "ASS";
-        case SubtitleFormat::WebVtt:
+        case CueFormat::WebVtt:
             return "WebVTT";
-        case SubtitleFormat::Bitmap:
+        case CueFormat::Bitmap:
             return "bitmap";
-        case SubtitleFormat::BitmapIndex:
+        case CueFormat::BitmapIndex:
             return "idx";
-        case SubtitleFormat::Unknown:
+        case CueFormat::Unknown:
             return "unknown";
     }
     return "unknown";
 }
 
-SubtitleFormat DetectSubtitleFormat(std::string_view utf8) {
+CueFormat DetectSubtitleFormat(std::string_view utf8) {
     if (utf8.substr(0, 3) == "\xEF\xBB\xBF")
         utf8.remove_prefix(3);
     // VobSub's MPEG stream and Blu-ray's PGS segments are pictures: their headers and timestamps
     // hold zero bytes, which no text subtitle has.
     const std::string_view head = utf8.substr(0, 64 * 1024);
     if (head.find('\0') != std::string_view::npos)
-        return SubtitleFormat::Bitmap;
+        return CueFormat::Bitmap;
     if (head.substr(0, 19) == "# VobSub index file" ||
         head.find("\ntimestamp: ") != std::string_view::npos)
-        return SubtitleFormat::BitmapIndex;
+        return CueFormat::BitmapIndex;
     if (head.substr(0, 6) == "WEBVTT")
-        return SubtitleFormat::WebVtt;
+        return CueFormat::WebVtt;
     // The first lines that say something decide: a section header or an event means ASS.
     for (std::size_t pos = 0, lines = 0; pos < utf8.size() && lines < 10000; ++lines) {
         const std::size_t eol = LineEndAt(utf8, pos);
@@ -59,22 +59,22 @@ SubtitleFormat DetectSubtitleFormat(std::string_view utf8) {
             StartsWithNoCaseAfterSpaces(line, "[Events]") ||
             StartsWithNoCaseAfterSpaces(line, "[V4") ||
             StartsWithNoCaseAfterSpaces(line, "Dialogue:"))
-            return SubtitleFormat::Ass;
+            return CueFormat::Ass;
         if (ParseTimingLine(line))
-            return SubtitleFormat::Srt;
+            return CueFormat::Srt;
     }
-    return SubtitleFormat::Unknown;
+    return CueFormat::Unknown;
 }
 
 SubtitleDocument ReadSubtitle(std::string_view utf8) {
     if (utf8.substr(0, 3) == "\xEF\xBB\xBF")
         utf8.remove_prefix(3);
     switch (DetectSubtitleFormat(utf8)) {
-        case SubtitleFormat::Ass:
+        case CueFormat::Ass:
             return ReadAss(utf8);
-        case SubtitleFormat::Srt:
+        case CueFormat::Srt:
             return ReadSrt(utf8);
-        case SubtitleFormat::WebVtt:
+        case CueFormat::WebVtt:
             return ReadVtt(utf8);
         default:
             break;
@@ -84,10 +84,10 @@ SubtitleDocument ReadSubtitle(std::string_view utf8) {
     return document;
 }
 
-std::vector<std::string_view> CueLines(std::string_view text, SubtitleFormat format) {
+std::vector<std::string_view> CueLines(std::string_view text, CueFormat format) {
     std::vector<std::string_view> lines;
     std::size_t start = 0;
-    if (format == SubtitleFormat::Ass) {
+    if (format == CueFormat::Ass) {
         // A break inside an override block is no break; an unterminated "{" is text.
         bool closed = true;
         for (std::size_t i = 0; i + 1 < text.size(); ++i) {

@@ -13,15 +13,15 @@
 
 namespace varneth::pack {
 
-enum class SubtitleFormat { Unknown, Srt, Ass, WebVtt, Bitmap, BitmapIndex };
+enum class CueFormat { Unknown, Srt, Ass, WebVtt, Bitmap, BitmapIndex };
 
 // "SRT", "ASS", "WebVTT", "bitmap", "idx" and "unknown", as notes and the tool print them.
-std::string_view SubtitleFormatName(SubtitleFormat format);
+std::string_view CueFormatName(CueFormat format);
 
 // By content: a NUL byte or a bitmap's own header is Bitmap, "# VobSub index file" an index,
 // "WEBVTT" at the start WebVTT, "[Script Info]", "[Events]" or a Dialogue line ASS, a timing line
 // with "-->" SRT.
-SubtitleFormat DetectSubtitleFormat(std::string_view utf8);
+CueFormat DetectSubtitleFormat(std::string_view utf8);
 
 // Times are milliseconds from the start of the video; no cue is read beyond kMaxCueTimeMs.
 inline constexpr std::int64_t kMaxCueTimeMs = (100LL * 3600 - 1) * 1000 + 999;  // 99:59:59.999
@@ -49,7 +49,7 @@ struct SubtitleDocument {
     SubtitleDocument(SubtitleDocument&&) = default;
     SubtitleDocument& operator=(SubtitleDocument&&) = default;
 
-    SubtitleFormat format = SubtitleFormat::Unknown;
+    CueFormat format = CueFormat::Unknown;
     std::string_view source;                  // the text read; the document must not outlive it
     std::vector<SubtitleCue> cues;            // in source order
     std::vector<std::string> notes;           // what the reader could not take, for the user
@@ -68,7 +68,7 @@ SubtitleDocument ReadSrt(std::string_view utf8);
 SubtitleDocument ReadVtt(std::string_view utf8);
 
 // The cue's lines without their breaks: ASS breaks at "\N" and "\n", SRT and WebVTT at line ends.
-std::vector<std::string_view> CueLines(std::string_view text, SubtitleFormat format);
+std::vector<std::string_view> CueLines(std::string_view text, CueFormat format);
 
 // SRT of the cues not dropped, numbered from 1 in the order given; `texts` holds each cue's SRT
 // text (lines joined by '\n'), parallel to `cues`.

@@ -39,7 +39,7 @@ std::int8_t AlignmentFromSettings(std::string_view settings) {
 
 SubtitleDocument ReadVtt(std::string_view utf8) {
     SubtitleDocument document;
-    document.format = SubtitleFormat::WebVtt;
+    document.format = CueFormat::WebVtt;
     document.source = utf8;
     if (const std::size_t eol = LineEndAt(utf8, 0); LineEndLength(utf8, eol) == 2)
         document.lineEnd = "\r\n";

@@ -16,7 +16,7 @@ namespace {
 
 struct LineCase {
     std::string_view line;
-    SubtitleFormat format;
+    CueFormat format;
     bool englishStyle;
     LineLanguage language;
     const char* why;
@@ -24,19 +24,18 @@ struct LineCase {
 
 TEST(BilingualLines, WhichLanguageEachLineCountsAs) {
     const LineCase cases[] = {
-        {"你好，世界", SubtitleFormat::Srt, false, LineLanguage::Chinese, "Han"},
-        {"Hello there", SubtitleFormat::Srt, false, LineLanguage::English, "Latin"},
-        {"OK", SubtitleFormat::Srt, false, LineLanguage::Other, "under four letters"},
-        {"Okay", SubtitleFormat::Srt, false, LineLanguage::English, "four letters"},
-        {"我用iPhone", SubtitleFormat::Srt, false, LineLanguage::Chinese, "Han wins over Latin"},
-        {"♪ ♪", SubtitleFormat::Srt, false, LineLanguage::Other, "a note"},
-        {"<i>Hi</i>", SubtitleFormat::Srt, false, LineLanguage::Other, "tags are no letters"},
-        {"{\\fnArial Bold}Hi", SubtitleFormat::Ass, false, LineLanguage::Other,
+        {"你好，世界", CueFormat::Srt, false, LineLanguage::Chinese, "Han"},
+        {"Hello there", CueFormat::Srt, false, LineLanguage::English, "Latin"},
+        {"OK", CueFormat::Srt, false, LineLanguage::Other, "under four letters"},
+        {"Okay", CueFormat::Srt, false, LineLanguage::English, "four letters"},
+        {"我用iPhone", CueFormat::Srt, false, LineLanguage::Chinese, "Han wins over Latin"},
+        {"♪ ♪", CueFormat::Srt, false, LineLanguage::Other, "a note"},
+        {"<i>Hi</i>", CueFormat::Srt, false, LineLanguage::Other, "tags are no letters"},
+        {"{\\fnArial Bold}Hi", CueFormat::Ass, false, LineLanguage::Other,
          "override blocks are no letters"},
-        {"{\\rEng}Hi", SubtitleFormat::Ass, false, LineLanguage::English,
-         "a reset to an English style"},
-        {"Hi", SubtitleFormat::Ass, true, LineLanguage::English, "an event in an English style"},
-        {"12345 67", SubtitleFormat::Srt, false, LineLanguage::Other, "digits"},
+        {"{\\rEng}Hi", CueFormat::Ass, false, LineLanguage::English, "a reset to an English style"},
+        {"Hi", CueFormat::Ass, true, LineLanguage::English, "an event in an English style"},
+        {"12345 67", CueFormat::Srt, false, LineLanguage::Other, "digits"},
     };
     for (const LineCase& c : cases)
         EXPECT_EQ(CueLineLanguage(c.line, c.format, c.englishStyle), c.language) << c.why;

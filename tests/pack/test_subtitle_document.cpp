@@ -138,7 +138,7 @@ TEST(AssWriting, WhatWasNotChangedStaysByteForByte) {
         "Dialogue: 0,0:00:05.00,0:00:06.00,Default,,0,0,0,,只有中文\r\n"
         "[Fonts]\r\nfontname: a.ttf\r\n";
     EXPECT_EQ(converted.text, expected);
-    EXPECT_EQ(converted.format, SubtitleFormat::Ass);
+    EXPECT_EQ(converted.format, CueFormat::Ass);
 
     const ConvertedSubtitle shifted =
         ConvertSubtitle(text, {SubtitleTarget::Keep, LineChoice::Both, 1234, {}});
@@ -159,7 +159,7 @@ TEST(VttWriting, HeaderBlocksAndIdentifiersStay) {
     EXPECT_EQ(converted.text,
               "WEBVTT\n\nSTYLE\n::cue { color: red }\n\nfirst\n00:00:01.500 --> 00:00:02.500 "
               "line:0\nA\n\n00:00:03.500 --> 00:00:04.500\n中文\n");
-    EXPECT_EQ(converted.format, SubtitleFormat::WebVtt);
+    EXPECT_EQ(converted.format, CueFormat::WebVtt);
 }
 
 struct ReadCase {
