@@ -28,18 +28,19 @@ shared=${VARNETH_WINDOWS_SHARED:-$top/../shared/windows}
 jobs=${VARNETH_WINDOWS_JOBS:-2}
 triple=x86_64-w64-mingw32
 
-# Debian bookworm's source packages, pinned (the newest of each in the archive's snapshot).
+# Debian bookworm's source packages, pinned: the newest of each that the archive serves (some
+# security updates are listed but answer 404).
 declare -A source_version=(
-    [zlib]=1:1.2.13.dfsg-1+deb12u1
+    [zlib]=1:1.2.13.dfsg-1
     [bzip2]=1.0.8-5
     [xz-utils]=5.4.1-1+deb12u2
-    [libzstd]=1.5.4+dfsg2-5+deb12u1
-    [pcre2]=10.42-1+deb12u2
+    [libzstd]=1.5.4+dfsg2-5
+    [pcre2]=10.42-1
     [curl]=7.88.1-10+deb12u15
     [libarchive]=3.6.2-1+deb12u5
     [uchardet]=0.0.7-1
     [googletest]=1.12.1-0.2
-    [openssl]=3.0.22-1~deb12u2
+    [openssl]=3.0.20-1~deb12u2
     [icu]=72.1-3+deb12u1
     [qt6-base]=6.4.2+dfsg-10
 )
@@ -299,13 +300,19 @@ run_step() {
     echo "$sysroot" >"$stamps/prefix"
     started=$(date +%s)
     log "step $name: started (log: $work/logs/$name.log)"
-    if ! (
+    # Not inside `if`: bash would ignore set -e in the step's subshell there.
+    local status=0
+    set +e
+    (
         set -euo pipefail
         export PKG_CONFIG_LIBDIR=$sysroot/lib/pkgconfig PKG_CONFIG_PATH=
         # cmake's try_run may start wine: keep its prefix private and quiet.
         export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
         "step_$name"
-    ) >"$work/logs/$name.log" 2>&1; then
+    ) >"$work/logs/$name.log" 2>&1
+    status=$?
+    set -e
+    if ((status != 0)); then
         tail -n 40 "$work/logs/$name.log" >&2
         die "step $name failed after $(($(date +%s) - started))s; fix it, then: $0 step $name"
     fi
