@@ -272,6 +272,12 @@ step_icu() { # the converters and transliterators need only common, i18n and the
 step_qt6-base() {
     fetch_source qt6-base qt6-base
     # Qt's host tools (moc, rcc, uic) are Debian's own, of the same version.
+    # Only what the program uses: no network, SQL, XML, D-Bus, printing or OpenGL.
+    # INPUT_opengl=no: FEATURE_opengl=OFF alone leaves the dynamic GL loader on, and the windows
+    #   plugin then fails to link.
+    # direct2d off: that platform plugin is unused (the patch keeps the windows plugin linking).
+    # The bundled freetype stays on: Qt builds the offscreen plugin (the window tests) only with it.
+    # No ICU in Qt: on Windows it does without, and Qt stays independent of the ICU step.
     cmake_build qt6-base "$work/src/qt6-base" -DQT_HOST_PATH=/usr \
         -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -DBUILD_SHARED_LIBS=ON \
         -DQT_BUILD_TESTS=OFF -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_BENCHMARKS=OFF \
