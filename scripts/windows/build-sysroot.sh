@@ -86,12 +86,20 @@ ensure_toolchain() {
     if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ &&
         ! grep -qs '^deb-src' /etc/apt/sources.list; then
         log "enabling Debian's source packages"
-        sed -e 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
-            >/etc/apt/sources.list.d/varneth-deb-src.sources
+        if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+            sed -e 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
+                >/etc/apt/sources.list.d/varneth-deb-src.sources
+        elif [ -f /etc/apt/sources.list ]; then
+            sed -n 's/^deb /deb-src /p' /etc/apt/sources.list \
+                >/etc/apt/sources.list.d/varneth-deb-src.list
+        else
+            die "no Debian sources list to take the source packages' addresses from"
+        fi
         apt-get update -qq
     fi
     if ((${#missing[@]})); then
         log "installing ${missing[*]}"
+        apt-get update -qq
         DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
     fi
 }
