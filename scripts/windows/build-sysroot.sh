@@ -340,7 +340,7 @@ run_step() {
 rewrite_prefix() {
     local old=$1 new=$2
     [ "$old" = "$new" ] && return 0
-    grep -rlIF --null "$old" "$sysroot" | xargs -0r sed -i "s|$old|$new|g"
+    { grep -rlIF --null "$old" "$sysroot" || true; } | xargs -0r sed -i "s|$old|$new|g"
 }
 
 unpack_supplied() {
@@ -372,7 +372,7 @@ adopt() {
     [ -e "$sysroot" ] && die "$sysroot exists already"
     mv "$old" "$sysroot"
     rm -f "$stamps/complete"
-    rewrite_prefix "$old" "$sysroot"
+    rewrite_prefix "$(cat "$stamps/prefix")" "$sysroot"
     echo "$sysroot" >"$stamps/prefix"
     log "adopted $old as $sysroot: $(ls "$stamps" | grep -vx -e prefix -e times.log | xargs)"
 }
