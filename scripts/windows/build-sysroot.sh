@@ -48,6 +48,7 @@ declare -A source_version=(
 declare -A binary_version=(
     [qt6-translations-l10n]=6.4.2-1
     [libopencc-data]=1.1.6+ds1-1
+    [libopencc1.1]=1.1.6+ds1-1
 )
 # Small libraries first, then OpenSSL, ICU, and Qt last: a long build gives early results.
 steps=(zlib bzip2 xz zstd pcre2 curl libarchive uchardet googletest qt-translations opencc-data
@@ -55,7 +56,7 @@ steps=(zlib bzip2 xz zstd pcre2 curl libarchive uchardet googletest qt-translati
 
 toolchain_packages=(mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 wine nsis
     dpkg-dev cmake ninja-build pkg-config make perl python3 zstd patch qt6-base-dev
-    qt6-base-dev-tools)
+    qt6-base-dev-tools opencc)
 
 cache_key() {
     {
@@ -127,6 +128,7 @@ fetch_binary() {
     ls "$work/dl/${pkg}_${ver#*:}"_*.deb >/dev/null 2>&1 ||
         (cd "$work/dl" && apt-get download -qq "$pkg=$ver")
     rm -rf "$work/deb/$pkg"
+    mkdir -p "$work/deb"
     dpkg-deb -x "$work/dl/${pkg}_${ver#*:}"_*.deb "$work/deb/$pkg"
 }
 
@@ -135,7 +137,12 @@ cmake_build() {
     local name=$1 src=$2
     shift 2
     rm -rf "$work/build/$name"
+    # A step run again (after a fix, or on a machine with a warm cache) recompiles from ccache.
+    local launcher=()
+    command -v ccache >/dev/null &&
+        launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     cmake -G Ninja -S "$src" -B "$work/build/$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        "${launcher[@]}" \
         -DVARNETH_WINDOWS_SYSROOT="$sysroot" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$sysroot" "$@"
     ninja -C "$work/build/$name" -j"$jobs"
@@ -242,11 +249,21 @@ step_qt-translations() { # a .qm is the same file on every platform
         "$sysroot/translations/"
 }
 
-step_opencc-data() { # OpenCC's dictionaries and configurations are platform-independent data
+step_opencc-data() {
+    # OpenCC's configurations (libopencc-data) and dictionaries (libopencc1.1 ships the .ocd2
+    # files beside the library) are platform-independent data. Each dictionary is also written
+    # out as text by the build machine's opencc_dict, for a converter that reads no .ocd2.
     fetch_binary libopencc-data
-    rm -rf "$sysroot/share/opencc"
-    mkdir -p "$sysroot/share"
-    cp -r "$work/deb/libopencc-data/usr/share/opencc" "$sysroot/share/"
+    fetch_binary libopencc1.1
+    local out=$sysroot/share/opencc
+    rm -rf "$out"
+    mkdir -p "$out"
+    cp "$work/deb/libopencc-data/usr/share/opencc/"*.json "$out/"
+    cp "$work/deb/libopencc1.1/usr/share/opencc/"*.ocd2 "$out/"
+    local dict
+    for dict in "$out"/*.ocd2; do
+        opencc_dict -i "$dict" -o "${dict%.ocd2}.txt" -f ocd2 -t text
+    done
 }
 
 step_openssl() { # only for the loopback TLS server of the tests and the demo
