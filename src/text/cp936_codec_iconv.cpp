@@ -1,3 +1,5 @@
+// Code page 936 on Linux: glibc's iconv, whose CP936 table is the reference the Windows side is
+// held to.
 #include <iconv.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The shared UTF-8 steps: the well-formedness table and the encoder.
 #include "text/utf8_sequence.h"
 
 namespace varneth {
