@@ -44,6 +44,36 @@ IconvHandle& Cp936ToUtf8Handle() {
     return handle;
 }
 
+// Input is handed to iconv a window at a time. On a byte it cannot take, glibc's iconv converts
+// the window again to find where it stopped, so each fault costs the window's length: given the
+// whole rest of the page each time, a page full of characters that code page 936 lacks (a Korean
+// page) took time quadratic in its length (about 1.5 s for 20,000 Hangul). The window shrinks at
+// a fault and grows while the text converts cleanly, which keeps plain pages at iconv's speed.
+class Window {
+  public:
+    // One iconv call over the window's length of input; false where iconv stopped at a fault
+    // (errno says which). A sequence cut off by the window's end, not the input's, is no fault:
+    // the next window starts with it.
+    bool Convert(iconv_t cd, char*& in, std::size_t& inLeft, char*& outPtr, std::size_t& outLeft) {
+        const bool last = inLeft <= size_;
+        std::size_t windowLeft = std::min(inLeft, size_);
+        const std::size_t offered = windowLeft;
+        const std::size_t result = iconv(cd, &in, &windowLeft, &outPtr, &outLeft);
+        inLeft -= offered - windowLeft;
+        if (result != static_cast<std::size_t>(-1) || (errno == EINVAL && !last)) {
+            size_ = std::min(size_ * 2, kLargest);
+            return true;
+        }
+        size_ = kSmallest;
+        return false;
+    }
+
+  private:
+    static constexpr std::size_t kSmallest = 64;
+    static constexpr std::size_t kLargest = 64 * 1024;
+    std::size_t size_ = kLargest;
+};
+
 void GrowOutput(std::string& out, char*& outPtr, std::size_t& outLeft) {
     const std::size_t used = static_cast<std::size_t>(outPtr - out.data());
     out.resize(out.size() * 2 + 16);
@@ -53,11 +83,12 @@ void GrowOutput(std::string& out, char*& outPtr, std::size_t& outLeft) {
 
 }  // namespace
 
-// Converts in one pass over the whole text. iconv stops at every byte it cannot take; there a
-// character code page 936 lacks becomes "?", and so does each maximal ill-formed subpart of
-// invalid UTF-8 (it would become U+FFFD, which code page 936 lacks as well). How many bytes to
-// skip is decided by our own table; glibc's decoder stops on every ill-formed sequence (checked
-// against decoding through UTF-16 for all sequences of up to four bytes, and by the fuzz target).
+// Converts in one pass over the whole text, a window at a time. iconv stops at every byte it cannot
+// take; there a character code page 936 lacks becomes "?", and so does each maximal ill-formed
+// subpart of invalid UTF-8 (it would become U+FFFD, which code page 936 lacks as well). How many
+// bytes to skip is decided by our own table; glibc's decoder stops on every ill-formed sequence
+// (checked against decoding through UTF-16 for all sequences of up to four bytes, and by the fuzz
+// target).
 std::string Cp936FromUtf8(std::string_view utf8) {
     std::string out;
     if (utf8.empty())
@@ -72,9 +103,10 @@ std::string Cp936FromUtf8(std::string_view utf8) {
     std::size_t inLeft = utf8.size();
     char* outPtr = out.data();
     std::size_t outLeft = out.size();
+    Window window;
     while (inLeft > 0) {
-        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1))
-            break;
+        if (window.Convert(cd, in, inLeft, outPtr, outLeft))
+            continue;
         // Not expected (see above), but never write past the buffer.
         if (errno == E2BIG || outLeft == 0) {
             GrowOutput(out, outPtr, outLeft);
@@ -112,9 +144,10 @@ std::string Cp936ToUtf8(std::string_view text) {
     std::size_t inLeft = text.size();
     char* outPtr = out.data();
     std::size_t outLeft = out.size();
+    Window window;
     while (inLeft > 0) {
-        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1))
-            break;
+        if (window.Convert(cd, in, inLeft, outPtr, outLeft))
+            continue;
         if (errno == E2BIG || outLeft < 3) {
             GrowOutput(out, outPtr, outLeft);
             continue;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "text/codepage.h"
@@ -56,6 +57,32 @@ TEST(CodePage, LargeMixedTextConvertsInOnePiece) {
     }
     const std::string withBadByte = utf8 + "\xFF";
     EXPECT_EQ(Utf8ToLocalText(withBadByte), Text(local + "?"));
+}
+
+TEST(CodePage, LongTextsConvertAsTheirPiecesDo) {
+    // Long texts are converted a part at a time: every kind of character and fault, at every
+    // offset, must come out as it does alone. Each odd piece is followed by ASCII, so that it
+    // means the same alone as in the text (below 0x40 on the local side: no trail byte).
+    const char* utf8Odd[] = {"\xE4\xB8\xAD", "\xE2\x82\xAC", "\xED\x95\x9C", "\xF0\x9F\x98\x80",
+                             "\xFF",         "\xE4\xB8",     "\xC0\xAF"};
+    const char* localOdd[] = {"\xD6\xD0", "\x80", "\xFF", "\x81", "\xA1\xA1", "\xFE"};
+    std::string utf8, local;
+    std::string utf8Expected, localExpected;
+    for (int run = 1; run < 300; ++run) {
+        const std::string ascii(static_cast<std::size_t>(run % 97 + 1), 'a');
+        const std::string u = ascii + utf8Odd[run % std::size(utf8Odd)];
+        utf8 += u;
+        utf8Expected += Utf8ToLocalText(u).view();
+        const std::string l = std::string(ascii.size(), '.') + localOdd[run % std::size(localOdd)];
+        local += l;
+        localExpected += LocalToUtf8(Text(l));
+    }
+    utf8 += "a";
+    utf8Expected += "a";
+    local += ".";
+    localExpected += ".";
+    EXPECT_EQ(Utf8ToLocalText(utf8).view(), utf8Expected);
+    EXPECT_EQ(LocalToUtf8(Text(local)), localExpected);
 }
 
 TEST(CodePage, LocalToUnicode) {
