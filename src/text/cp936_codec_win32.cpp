@@ -38,30 +38,54 @@ bool DecodeStrictly(std::string_view bytes, std::u16string& out) {
     return true;
 }
 
-// Character by character, for a text the strict decoding refused somewhere: a lead byte whose
-// pair decodes to nothing becomes U+FFFD and the byte after it is read afresh.
-std::u16string DecodeByUnits(std::string_view bytes) {
+// Bytes of the unit at `i`: a lead byte with a trail byte after it, or a single byte.
+std::size_t UnitLength(std::string_view bytes, std::size_t i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    return (b >= 0x81 && b <= 0xFE && i + 1 < bytes.size() &&
+            IsTrailByte(static_cast<unsigned char>(bytes[i + 1])))
+               ? 2
+               : 1;
+}
+
+// The unit at `i` alone, advancing `i`: a lead byte whose pair decodes to nothing becomes U+FFFD
+// and the byte after it is read afresh.
+void DecodeUnit(std::string_view bytes, std::size_t& i, std::u16string& out,
+                std::u16string& scratch) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+        out.push_back(b);
+        ++i;
+        return;
+    }
+    const std::size_t length = UnitLength(bytes, i);
+    if (DecodeStrictly(bytes.substr(i, length), scratch) && scratch.size() == 1) {
+        out += scratch;
+        i += length;
+    } else {
+        out.push_back(kReplacement);
+        ++i;
+    }
+}
+
+// A few kilobytes of whole units per call; only a piece with a fault in it goes unit by unit,
+// so one bad byte does not cost the whole page a call per character.
+constexpr std::size_t kPiece = 4096;
+
+std::u16string Decode(std::string_view bytes) {
     std::u16string out;
     out.reserve(bytes.size());
-    std::u16string unit;
+    std::u16string piece;
     for (std::size_t i = 0; i < bytes.size();) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b < 0x80) {
-            out.push_back(b);
-            ++i;
+        std::size_t end = i;
+        while (end < bytes.size() && end - i < kPiece)
+            end += UnitLength(bytes, end);
+        if (DecodeStrictly(bytes.substr(i, end - i), piece)) {
+            out += piece;
+            i = end;
             continue;
         }
-        const std::size_t length = (b >= 0x81 && b <= 0xFE && i + 1 < bytes.size() &&
-                                    IsTrailByte(static_cast<unsigned char>(bytes[i + 1])))
-                                       ? 2
-                                       : 1;
-        if (DecodeStrictly(bytes.substr(i, length), unit) && unit.size() == 1) {
-            out += unit;
-            i += length;
-        } else {
-            out.push_back(kReplacement);
-            ++i;
-        }
+        while (i < end)
+            DecodeUnit(bytes, i, out, piece);
     }
     return out;
 }
@@ -97,13 +121,7 @@ std::string Cp936FromUtf8(std::string_view utf8) {
 }
 
 std::string Cp936ToUtf8(std::string_view cp936) {
-    if (cp936.empty())
-        return {};
-    // A well-formed page goes through in one call; only a text with faults goes unit by unit.
-    std::u16string wide;
-    if (!DecodeStrictly(cp936, wide))
-        wide = DecodeByUnits(cp936);
-    return Utf16ToUtf8(wide);
+    return Utf16ToUtf8(Decode(cp936));
 }
 
 }  // namespace varneth
