@@ -270,7 +270,7 @@ step_openssl() { # only for the loopback TLS server of the tests and the demo
     fetch_source openssl openssl
     fresh_build_dir openssl
     "$work/src/openssl/Configure" mingw64 --cross-compile-prefix=$triple- --prefix="$sysroot" \
-        --libdir=lib no-tests no-docs shared CC=gcc-posix CXX=g++-posix
+        --libdir=lib no-tests shared CC=gcc-posix CXX=g++-posix
     make -j"$jobs" build_libs
     make install_dev install_runtime_libs
 }
