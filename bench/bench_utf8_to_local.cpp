@@ -55,8 +55,36 @@ void BM_BareIconv(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
 }
 
+// A page of the same size whose titles are Korean, which code page 936 lacks: every title
+// character becomes "?". Its time per byte should stay near the Chinese page's, not grow with
+// the page (each character iconv cannot take must cost a bounded amount).
+const std::string& ForeignPage() {
+    static const std::string page = [] {
+        const std::string row =
+            "<tr><td><a href=\"/detail/123456.html\">\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4 "
+            "\xEC\x9E\x90\xEB\xA7\x89 \xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4</a></td>"
+            "<td>2024-01-01 12:00</td></tr>\n";
+        std::string text;
+        text.reserve(4 * 1024 * 1024 + row.size());
+        while (text.size() < 4 * 1024 * 1024)
+            text += row;
+        return text;
+    }();
+    return page;
+}
+
+void BM_Utf8ToLocalTextForeign(benchmark::State& state) {
+    const std::string& page = ForeignPage();
+    for (auto _ : state) {
+        varneth::Text local = varneth::Utf8ToLocalText(page);
+        benchmark::DoNotOptimize(local);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+
 BENCHMARK(BM_BareIconv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf8ToLocalText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Utf8ToLocalTextForeign)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

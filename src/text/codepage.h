@@ -1,5 +1,5 @@
 #pragma once
-// Conversion between code-page-936 Text and Unicode (UTF-8 and UTF-16) over iconv.
+// Conversion between code-page-936 Text and Unicode (UTF-8 and UTF-16).
 // A character that code page 936 lacks becomes "?"; invalid UTF-8 becomes U+FFFD first.
 #include <string>
 #include <string_view>

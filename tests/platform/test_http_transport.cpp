@@ -2,12 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -16,7 +10,9 @@
 
 #include "platform/transfer_control.h"
 #include "platform/transport_settings.h"
+#include "support/environment.h"
 #include "support/loopback_server.h"
+#include "support/loopback_socket.h"
 
 namespace varneth::platform {
 namespace {
@@ -31,42 +27,31 @@ using Clock = std::chrono::steady_clock;
 // have had an answer.
 class GreetingListener {
   public:
-    GreetingListener() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length);
-        ::listen(fd_, 8);
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+    GreetingListener() : listener_(testing::ListenOnLoopback(port_)) {
         thread_ = std::thread([this] {
             while (!stop_) {
-                pollfd watched{fd_, POLLIN, 0};
-                if (::poll(&watched, 1, 20) <= 0)
+                testing::PollEntry watched{&listener_, true, false};
+                if (testing::PollSockets(&watched, 1, 20) <= 0)
                     continue;
-                const int client = ::accept(fd_, nullptr, nullptr);
-                if (client < 0)
+                const testing::Socket client = testing::AcceptConnection(listener_);
+                if (!client.valid())
                     continue;
                 ++connections_;
                 const char greeting[] = "220 ready\r\n";
-                ::send(client, greeting, sizeof greeting - 1, MSG_NOSIGNAL);
-                ::close(client);
+                testing::SendSome(client, greeting, sizeof greeting - 1);
             }
         });
     }
     ~GreetingListener() {
         stop_ = true;
         thread_.join();
-        ::close(fd_);
     }
     int port() const { return port_; }
     int connections() const { return connections_; }
 
   private:
-    int fd_ = -1;
-    int port_ = 0;
+    int port_ = 0;  // before the listener, which sets it
+    testing::Socket listener_;
     std::atomic<bool> stop_{false};
     std::atomic<int> connections_{0};
     std::thread thread_;
@@ -252,7 +237,9 @@ TEST_F(HttpTransportTest, HttpsIsVerifiedAgainstTheTrustedCas) {
     server.Route("/s", MakeResponse(200, "OK", {}, "secret"));
     HttpResult trusted = PerformHttpRequest(To("/s", true));
     EXPECT_EQ(trusted.body, "secret");
-    EXPECT_TRUE(server.Requests().back().tls);
+    const auto requests = server.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_TRUE(requests.back().tls);
 
     server.ServeUntrusted(true);
     HttpResult untrusted = PerformHttpRequest(To("/s", true));
@@ -317,12 +304,12 @@ TEST_F(HttpTransportTest, TargetGoesOutAsBuilt) {
 
 TEST_F(HttpTransportTest, NoProxyIsTakenFromTheEnvironment) {
     server.Route("/direct", MakeResponse(200, "OK", {}, "direct"));
-    ::setenv("http_proxy", "http://127.0.0.1:1", 1);
-    ::setenv("HTTPS_PROXY", "http://127.0.0.1:1", 1);
+    testing::SetEnv("http_proxy", "http://127.0.0.1:1");
+    testing::SetEnv("HTTPS_PROXY", "http://127.0.0.1:1");
     HttpResult plain = PerformHttpRequest(To("/direct"));
     HttpResult secure = PerformHttpRequest(To("/direct", true));
-    ::unsetenv("http_proxy");
-    ::unsetenv("HTTPS_PROXY");
+    testing::UnsetEnv("http_proxy");
+    testing::UnsetEnv("HTTPS_PROXY");
     EXPECT_EQ(plain.body, "direct");
     EXPECT_EQ(secure.body, "direct");
 }

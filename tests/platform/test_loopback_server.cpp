@@ -2,33 +2,20 @@
 // client can crash it or keep it from stopping.
 #include "support/loopback_server.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <future>
 #include <memory>
 
 #include "platform/http_transport.h"
+#include "support/loopback_socket.h"
 #include "support/raw_client.h"
 
 namespace varneth::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int ConnectTo(int port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    return fd;
-}
 
 TEST(LoopbackServerTest, BadClientsLeaveItServing) {
     LoopbackServer server;
@@ -73,9 +60,10 @@ TEST(LoopbackServerTest, RecordsTheWholeRequestIncludingItsBody) {
 TEST(LoopbackServerTest, StopsPromptlyWhileClientsStallOrAreStalled) {
     auto server = std::make_unique<LoopbackServer>();
     server->RouteFault("/stall", Fault::Stall);
-    int silent = ConnectTo(server->port());  // connects and never sends
-    int half = ConnectTo(server->port());
-    ASSERT_EQ(::send(half, "GET / HTTP/1.1\r\n", 16, 0), 16);
+    const Socket silent = ConnectToLoopback(server->port());  // connects and never sends
+    const Socket half = ConnectToLoopback(server->port());
+    ASSERT_TRUE(silent.valid() && half.valid());
+    ASSERT_EQ(SendSome(half, "GET / HTTP/1.1\r\n", 16), 16);
     platform::HttpRequest request;
     request.host = "127.0.0.1";
     request.port = server->port();
@@ -90,8 +78,6 @@ TEST(LoopbackServerTest, StopsPromptlyWhileClientsStallOrAreStalled) {
     // The stalled client sees the end of the connection.
     ASSERT_EQ(stalled.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_EQ(stalled.get().rawHeaders.substr(0, 15), "HTTP/1.1 200 OK");
-    ::close(silent);
-    ::close(half);
 }
 
 TEST(LoopbackServerTest, FaultsBreakTheResponseAsStaged) {

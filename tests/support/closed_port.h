@@ -1,23 +1,14 @@
 #pragma once
 // A loopback port where nothing listens, for tests of refused connections: the system picks a
 // free port, it is bound and closed again, so a connection there is refused at once.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "support/loopback_socket.h"
 
 namespace varneth::testing {
 
 inline int ClosedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
+    int port = 0;
+    ListenOnLoopback(port);  // closed again as the returned socket goes
+    return port;
 }
 
 }  // namespace varneth::testing

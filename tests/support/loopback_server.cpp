@@ -1,17 +1,7 @@
 #include "support/loopback_server.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "support/loopback_socket.h"
 #include "support/server_connection.h"
 #include "support/test_certificates.h"
 
@@ -85,27 +76,25 @@ struct RouteEntry {
     Fault fault = Fault::Garbage;
 };
 
-// A pipe written once when the server stops; every wait of every thread watches its read end.
+// A socket pair written once when the server stops; every wait of every thread watches its read
+// end.
 class StopSignal {
   public:
     StopSignal() {
-        if (::pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) {
-            std::perror("loopback server: pipe");
+        if (!MakeSocketPair(readEnd_, writeEnd_)) {
+            std::perror("loopback server: stop signal");
             std::abort();
         }
     }
-    ~StopSignal() {
-        ::close(fds_[0]);
-        ::close(fds_[1]);
-    }
     void Raise() {
-        char byte = 1;
-        [[maybe_unused]] ssize_t n = ::write(fds_[1], &byte, 1);
+        const char byte = 1;
+        [[maybe_unused]] const long n = SendSome(writeEnd_, &byte, 1);
     }
-    int fd() const { return fds_[0]; }
+    const Socket& socket() const { return readEnd_; }
 
   private:
-    int fds_[2];
+    Socket readEnd_;
+    Socket writeEnd_;
 };
 
 // A parsed request, or the reason there is none.
@@ -132,7 +121,7 @@ std::string MakeResponse(int status, std::string_view reason,
 
 struct LoopbackServer::Impl {
     StopSignal stop;
-    int listenFd = -1;
+    Socket listener;
     int port = 0;
     TestPki trusted = MakeTestPki("Varneth loopback test CA");
     TestPki untrusted = MakeTestPki("Varneth untrusted test CA");
@@ -155,7 +144,7 @@ struct LoopbackServer::Impl {
     void Listen();
     void AcceptLoop();
     void ReapFinishedWorkers();
-    void Serve(int fd);
+    void Serve(Socket socket);
     // `pending` holds bytes read past the previous request on this connection.
     ReadOutcome ReadRequest(ServerConnection& connection, std::string& pending,
                             RecordedRequest& request);
@@ -164,19 +153,11 @@ struct LoopbackServer::Impl {
 };
 
 void LoopbackServer::Impl::Listen() {
-    listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = 0;  // the system picks a free port
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listenFd < 0 || ::bind(listenFd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(listenFd, 128) != 0 ||
-        ::getsockname(listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    listener = ListenOnLoopback(port);
+    if (!listener.valid()) {
         std::perror("loopback server: listen");
         std::abort();
     }
-    port = ntohs(address.sin_port);
 }
 
 void LoopbackServer::Impl::ReapFinishedWorkers() {
@@ -191,33 +172,27 @@ void LoopbackServer::Impl::ReapFinishedWorkers() {
 }
 
 void LoopbackServer::Impl::AcceptLoop() {
-    // A client that goes away while we write would otherwise raise SIGPIPE (OpenSSL writes
-    // with write(2)). Blocked here, it is blocked in every connection thread started from here.
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    // Inherited by every connection thread started from here.
+    IgnoreBrokenPipesOnThisThread();
 
     for (;;) {
-        pollfd fds[2] = {{listenFd, POLLIN, 0}, {stop.fd(), POLLIN, 0}};
-        int n = ::poll(fds, 2, 1000);
-        if (n < 0 && errno != EINTR)
+        PollEntry entries[2] = {{&listener, true, false}, {&stop.socket(), true, false}};
+        int n = PollSockets(entries, 2, 1000);
+        if (n < 0 && LastSocketError() != SocketError::Interrupted)
             return;
-        if (fds[1].revents != 0)
+        if (entries[1].ready)
             return;
         ReapFinishedWorkers();
-        if (n <= 0 || (fds[0].revents & POLLIN) == 0)
+        if (n <= 0 || !entries[0].ready)
             continue;
-        int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0)
+        Socket socket = AcceptConnection(listener);
+        if (!socket.valid())
             continue;  // the client gave up already, or descriptors ran out for now
-        if (workers.size() >= kMaxConnections) {
-            ::close(fd);
-            continue;
-        }
+        if (workers.size() >= kMaxConnections)
+            continue;  // closed as it goes
         auto done = std::make_shared<std::atomic<bool>>(false);
-        workers.push_back({std::thread([this, fd, done] {
-                               Serve(fd);
+        workers.push_back({std::thread([this, socket = std::move(socket), done]() mutable {
+                               Serve(std::move(socket));
                                done->store(true);
                            }),
                            done});
@@ -382,8 +357,8 @@ bool LoopbackServer::Impl::Answer(ServerConnection& connection, const RecordedRe
     return false;
 }
 
-void LoopbackServer::Impl::Serve(int fd) {
-    ServerConnection connection(fd, stop.fd(), kIdleTimeoutMs);
+void LoopbackServer::Impl::Serve(Socket socket) {
+    ServerConnection connection(std::move(socket), stop.socket(), kIdleTimeoutMs);
     unsigned char first = 0;
     if (!connection.PeekFirstByte(first))
         return;
@@ -434,7 +409,6 @@ LoopbackServer::~LoopbackServer() {
     impl_->acceptThread.join();
     for (auto& worker : impl_->workers)
         worker.thread.join();
-    ::close(impl_->listenFd);
 }
 
 int LoopbackServer::port() const {

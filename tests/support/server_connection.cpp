@@ -2,13 +2,10 @@
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
+#include <utility>
 
 namespace varneth::testing {
 
@@ -16,27 +13,29 @@ namespace {
 constexpr int kDrainMs = 1000;
 }
 
-ServerConnection::ServerConnection(int socketFd, int stopFd, int idleTimeoutMs)
-    : fd_(socketFd), stopFd_(stopFd), idleTimeoutMs_(idleTimeoutMs) {}
+ServerConnection::ServerConnection(Socket socket, const Socket& stop, int idleTimeoutMs)
+    : socket_(std::move(socket)), stop_(stop), idleTimeoutMs_(idleTimeoutMs) {}
 
 ServerConnection::~ServerConnection() {
     if (ssl_ != nullptr)
-        SSL_free(ssl_);
-    ::close(fd_);
-    ERR_clear_error();  // OpenSSL keeps errors per thread; leave none behind
+        SSL_free(ssl_);  // before the socket closes
+    ERR_clear_error();   // OpenSSL keeps errors per thread; leave none behind
 }
 
-ServerConnection::Wait ServerConnection::WaitFor(short events, int timeoutMs) {
-    pollfd fds[2] = {{fd_, events, 0}, {stopFd_, POLLIN, 0}};
+ServerConnection::Wait ServerConnection::WaitFor(Direction direction, int timeoutMs) {
+    PollEntry entries[2] = {
+        {&socket_, direction == Direction::Read, direction == Direction::Write},
+        {&stop_, true, false},
+    };
     for (;;) {
-        int n = ::poll(fds, 2, timeoutMs);
-        if (n < 0 && errno == EINTR)
+        int n = PollSockets(entries, 2, timeoutMs);
+        if (n < 0 && LastSocketError() == SocketError::Interrupted)
             continue;
         if (n < 0)
             return Wait::Stopped;
         if (n == 0)
             return Wait::TimedOut;
-        if (fds[1].revents != 0)
+        if (entries[1].ready)
             return Wait::Stopped;
         return Wait::Ready;  // readable, writable, or hung up: the next call tells which
     }
@@ -44,16 +43,17 @@ ServerConnection::Wait ServerConnection::WaitFor(short events, int timeoutMs) {
 
 bool ServerConnection::PeekFirstByte(unsigned char& byte) {
     for (;;) {
-        ssize_t n = ::recv(fd_, &byte, 1, MSG_PEEK);
+        long n = ReceiveSome(socket_, reinterpret_cast<char*>(&byte), 1, true);
         if (n == 1)
             return true;
         if (n == 0)
             return false;
-        if (errno == EINTR)
+        const SocketError error = LastSocketError();
+        if (error == SocketError::Interrupted)
             continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
+        if (error != SocketError::WouldBlock)
             return false;
-        if (WaitFor(POLLIN, idleTimeoutMs_) != Wait::Ready)
+        if (WaitFor(Direction::Read, idleTimeoutMs_) != Wait::Ready)
             return false;
     }
 }
@@ -61,9 +61,9 @@ bool ServerConnection::PeekFirstByte(unsigned char& byte) {
 bool ServerConnection::RetryTls(int result) {
     switch (SSL_get_error(ssl_, result)) {
         case SSL_ERROR_WANT_READ:
-            return WaitFor(POLLIN, idleTimeoutMs_) == Wait::Ready;
+            return WaitFor(Direction::Read, idleTimeoutMs_) == Wait::Ready;
         case SSL_ERROR_WANT_WRITE:
-            return WaitFor(POLLOUT, idleTimeoutMs_) == Wait::Ready;
+            return WaitFor(Direction::Write, idleTimeoutMs_) == Wait::Ready;
         default:
             return false;
     }
@@ -71,7 +71,7 @@ bool ServerConnection::RetryTls(int result) {
 
 bool ServerConnection::AcceptTls(SSL_CTX* context) {
     ssl_ = SSL_new(context);
-    if (ssl_ == nullptr || SSL_set_fd(ssl_, fd_) != 1)
+    if (ssl_ == nullptr || SSL_set_fd(ssl_, socket_.fd()) != 1)
         return false;
     for (;;) {
         int result = SSL_accept(ssl_);
@@ -96,14 +96,15 @@ long ServerConnection::ReadSome(char* buffer, std::size_t capacity) {
                 return -1;
             continue;
         }
-        ssize_t n = ::recv(fd_, buffer, capacity, 0);
+        long n = ReceiveSome(socket_, buffer, capacity);
         if (n >= 0)
-            return static_cast<long>(n);
-        if (errno == EINTR)
+            return n;
+        const SocketError error = LastSocketError();
+        if (error == SocketError::Interrupted)
             continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
+        if (error != SocketError::WouldBlock)
             return -1;
-        if (WaitFor(POLLIN, idleTimeoutMs_) != Wait::Ready)
+        if (WaitFor(Direction::Read, idleTimeoutMs_) != Wait::Ready)
             return -1;
     }
 }
@@ -122,16 +123,17 @@ bool ServerConnection::WriteAll(std::string_view bytes) {
                 return false;
             continue;
         }
-        ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        long n = SendSome(socket_, bytes.data(), bytes.size());
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
             continue;
         }
-        if (n < 0 && errno == EINTR)
+        const SocketError error = n < 0 ? LastSocketError() : SocketError::WouldBlock;
+        if (error == SocketError::Interrupted)
             continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+        if (error != SocketError::WouldBlock)
             return false;
-        if (WaitFor(POLLOUT, idleTimeoutMs_) != Wait::Ready)
+        if (WaitFor(Direction::Write, idleTimeoutMs_) != Wait::Ready)
             return false;
     }
     return true;
@@ -140,24 +142,22 @@ bool ServerConnection::WriteAll(std::string_view bytes) {
 void ServerConnection::WaitForPeerCloseOrStop() {
     char sink[4096];
     for (;;) {
-        if (WaitFor(POLLIN, -1) != Wait::Ready)
+        if (WaitFor(Direction::Read, -1) != Wait::Ready)
             return;
-        ssize_t n = ::recv(fd_, sink, sizeof sink, 0);
-        if (n == 0)
-            return;
-        if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
+        long n = ReceiveSome(socket_, sink, sizeof sink);
+        if (n == 0 || (n < 0 && LastSocketError() == SocketError::Failed))
             return;
     }
 }
 
 bool ServerConnection::Pause(int ms) {
-    return WaitFor(POLLIN, ms) == Wait::TimedOut;
+    return WaitFor(Direction::Read, ms) == Wait::TimedOut;
 }
 
 void ServerConnection::Finish() {
     if (ssl_ != nullptr)
         SSL_shutdown(ssl_);  // one close_notify; the client's is not awaited
-    ::shutdown(fd_, SHUT_WR);
+    ShutdownSending(socket_);
     // Closing with unread input would reset the connection and could destroy the response in
     // flight, so read until the client closes (bounded).
     char sink[4096];
@@ -166,12 +166,10 @@ void ServerConnection::Finish() {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                         deadline - std::chrono::steady_clock::now())
                         .count();
-        if (left <= 0 || WaitFor(POLLIN, static_cast<int>(left)) != Wait::Ready)
+        if (left <= 0 || WaitFor(Direction::Read, static_cast<int>(left)) != Wait::Ready)
             return;
-        ssize_t n = ::recv(fd_, sink, sizeof sink, 0);
-        if (n == 0)
-            return;
-        if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
+        long n = ReceiveSome(socket_, sink, sizeof sink);
+        if (n == 0 || (n < 0 && LastSocketError() == SocketError::Failed))
             return;
     }
 }

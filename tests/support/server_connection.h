@@ -7,11 +7,14 @@
 #include <cstddef>
 #include <string_view>
 
+#include "support/loopback_socket.h"
+
 namespace varneth::testing {
 
 class ServerConnection {
   public:
-    ServerConnection(int socketFd, int stopFd, int idleTimeoutMs);
+    // `stop` becomes readable when the server stops; it outlives the connection.
+    ServerConnection(Socket socket, const Socket& stop, int idleTimeoutMs);
     ~ServerConnection();
     ServerConnection(const ServerConnection&) = delete;
     ServerConnection& operator=(const ServerConnection&) = delete;
@@ -35,12 +38,13 @@ class ServerConnection {
 
   private:
     enum class Wait { Ready, TimedOut, Stopped };
-    Wait WaitFor(short events, int timeoutMs);
+    enum class Direction { Read, Write };
+    Wait WaitFor(Direction direction, int timeoutMs);
     // For an OpenSSL call that returned `result`: waits as it asks and says whether to retry.
     bool RetryTls(int result);
 
-    int fd_;
-    int stopFd_;
+    Socket socket_;
+    const Socket& stop_;
     int idleTimeoutMs_;
     SSL* ssl_ = nullptr;
 };

@@ -1,6 +1,8 @@
 // Conversions between UTF-8 / UTF-16 and code page 936 (glibc's table, which is Windows').
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "text/codepage.h"
@@ -57,6 +59,32 @@ TEST(CodePage, LargeMixedTextConvertsInOnePiece) {
     EXPECT_EQ(Utf8ToLocalText(withBadByte), Text(local + "?"));
 }
 
+TEST(CodePage, LongTextsConvertAsTheirPiecesDo) {
+    // Long texts are converted a part at a time: every kind of character and fault, at every
+    // offset, must come out as it does alone. Each odd piece is followed by ASCII, so that it
+    // means the same alone as in the text (below 0x40 on the local side: no trail byte).
+    const char* utf8Odd[] = {"\xE4\xB8\xAD", "\xE2\x82\xAC", "\xED\x95\x9C", "\xF0\x9F\x98\x80",
+                             "\xFF",         "\xE4\xB8",     "\xC0\xAF"};
+    const char* localOdd[] = {"\xD6\xD0", "\x80", "\xFF", "\x81", "\xA1\xA1", "\xFE"};
+    std::string utf8, local;
+    std::string utf8Expected, localExpected;
+    for (int run = 1; run < 300; ++run) {
+        const std::string ascii(static_cast<std::size_t>(run % 97 + 1), 'a');
+        const std::string u = ascii + utf8Odd[run % std::size(utf8Odd)];
+        utf8 += u;
+        utf8Expected += Utf8ToLocalText(u).view();
+        const std::string l = std::string(ascii.size(), '.') + localOdd[run % std::size(localOdd)];
+        local += l;
+        localExpected += LocalToUtf8(Text(l));
+    }
+    utf8 += "a";
+    utf8Expected += "a";
+    local += ".";
+    localExpected += ".";
+    EXPECT_EQ(Utf8ToLocalText(utf8).view(), utf8Expected);
+    EXPECT_EQ(LocalToUtf8(Text(local)), localExpected);
+}
+
 TEST(CodePage, LocalToUnicode) {
     const struct {
         const char* local;
@@ -75,6 +103,41 @@ TEST(CodePage, LocalToUnicode) {
         EXPECT_EQ(LocalToUtf8(Text(c.local)), c.utf8) << c.why;
         EXPECT_EQ(LocalToUtf16(Text(c.local)), Utf8ToUtf16(c.utf8)) << c.why;
     }
+}
+
+// A digest of the whole table in both directions. The Linux build (glibc's table) fixed the
+// values; the Windows build, on the system's own code page 936, must arrive at the same ones.
+std::uint64_t Fnv1a(std::string_view bytes, std::uint64_t hash = 0xCBF29CE484222325u) {
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001B3u;
+    }
+    return hash;
+}
+
+TEST(CodePage, WholeTableIsTheSameOnEveryPlatform) {
+    std::uint64_t decoded = Fnv1a("");
+    int pairs = 0;
+    for (int b = 0x80; b <= 0xFF; ++b)
+        decoded = Fnv1a(LocalToUtf8(Text(std::string(1, static_cast<char>(b)))) + "|", decoded);
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+            const std::string utf8 = LocalToUtf8(Text(pair));
+            pairs += utf8.find("\xEF\xBF\xBD") == std::string::npos;
+            decoded = Fnv1a(utf8 + "|", decoded);
+        }
+    }
+    std::uint64_t encoded = Fnv1a("");
+    for (char32_t c = 0x80; c <= 0xFFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        encoded = Fnv1a(Utf16ToLocal(std::u16string(1, static_cast<char16_t>(c))).view(), encoded);
+        encoded = Fnv1a("|", encoded);
+    }
+    EXPECT_EQ(pairs, 21791) << "two-byte sequences that decode";
+    EXPECT_EQ(decoded, 0xE830B8FE90218049u) << std::hex << decoded;
+    EXPECT_EQ(encoded, 0x463B01B96682B7B3u) << std::hex << encoded;
 }
 
 TEST(CodePage, ChineseRoundTrips) {

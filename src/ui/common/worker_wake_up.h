@@ -1,11 +1,11 @@
 #pragma once
-// Wakes the GUI thread from a worker (a listing load, a fetch the window waits for). On Linux the
-// worker only writes to an eventfd that the GUI thread's event loop watches, so a worker never
-// calls into Qt at all: Qt's own locks are invisible to ThreadSanitizer, ours (the mailbox the
-// result waits in) are not. Elsewhere a queued call.
+// Wakes the GUI thread from a worker (a listing load, a fetch the window waits for). The worker
+// only signals a kernel object that the GUI thread's event loop watches (an eventfd on Linux, an
+// event on Windows), so a worker never calls into Qt at all: Qt's own locks are invisible to
+// ThreadSanitizer, ours (the mailbox the result waits in) are not. Elsewhere a queued call.
+// Each platform's side lives in a worker_wake_up_*.cpp of its own, chosen by CMake.
 #include <QObject>
-
-class QSocketNotifier;
+#include <memory>
 
 namespace varneth {
 
@@ -24,10 +24,9 @@ class WorkerWakeUp : public QObject {
     void woken();  // on the GUI thread
 
   private:
-    void OnReadable();
-
-    int fd_ = -1;
-    QSocketNotifier* notifier_ = nullptr;
+    void QueueWoken();  // the fallback of every side: a queued call
+    struct Signal;      // the platform's kernel object and its notifier
+    std::unique_ptr<Signal> signal_;
 };
 
 }  // namespace varneth

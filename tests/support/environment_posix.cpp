@@ -1,0 +1,16 @@
+// POSIX side of the test environment's variables.
+#include <cstdlib>
+
+#include "support/environment.h"
+
+namespace varneth::testing {
+
+void SetEnv(const char* name, const char* value) {
+    ::setenv(name, value, 1);
+}
+
+void UnsetEnv(const char* name) {
+    ::unsetenv(name);
+}
+
+}  // namespace varneth::testing
