@@ -1,10 +1,11 @@
 #include "pack/ass_syntax.h"
+#include "text/ascii.h"
 
 namespace varneth::pack {
 namespace {
 
 char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return text::AsciiLower(c);
 }
 
 bool IsUpper(char c) {

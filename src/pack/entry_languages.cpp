@@ -18,13 +18,14 @@ std::string_view WholeLinesOf(std::string_view sample) {
     return end == std::string_view::npos ? sample : sample.substr(0, end + 1);
 }
 
-LanguageTag FromText(const PackEntry& entry, std::string_view sample, bool truncated) {
+LanguageTag FromText(const PackEntry& entry, std::string_view sample, bool truncated,
+                     const std::atomic<bool>* cancel) {
     const std::string_view name = LastPart(entry.path);
     if (IsBinarySubtitle(sample)) {
         return LanguageFromName(entry.path);
     }
-    const LanguageTag byText =
-        GuessLanguage(name, DecodeSubtitle(truncated ? WholeLinesOf(sample) : sample).utf8);
+    const LanguageTag byText = GuessLanguage(
+        name, DecodeSubtitle(truncated ? WholeLinesOf(sample) : sample, std::nullopt, cancel).utf8);
     return byText != LanguageTag::Unknown ? byText : LanguageFromName(entry.path);
 }
 
@@ -73,7 +74,7 @@ std::vector<LanguageTag> GuessEntryLanguages(const std::filesystem::path& pack,
         const bool truncated = filled > kSampleBytes;
         sample.resize(std::min(filled, kSampleBytes));
         const std::size_t i = toRead.at(id);
-        tags[i] = FromText(index.entries[i], sample, truncated);
+        tags[i] = FromText(index.entries[i], sample, truncated, cancel);
         toRead.erase(id);
         return IsCancelled(cancel) ? CancelledError() : PackError{};
     };

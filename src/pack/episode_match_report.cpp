@@ -2,22 +2,13 @@
 
 #include <cstdio>
 
+#include "pack/printable_name.h"
 #include "pack/tool/json_writer.h"
 
 namespace varneth::pack {
 namespace {
 
 using tool::JsonString;
-
-std::string Printable(std::string_view name) {
-    std::string out(name);
-    for (char& c : out) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F)
-            c = '?';
-    }
-    return out;
-}
 
 std::string EpisodeLabel(const std::optional<int>& season, int episode) {
     char label[32];
@@ -37,22 +28,23 @@ std::string EpisodeMatchText(const EpisodeMatch& match) {
     const FolderVideo* shown = nullptr;
     for (const EpisodePair& pair : match.pairs) {
         if (!shown || shown->path != pair.video.path) {
-            out +=
-                EpisodeLabel(pair.season, pair.episode) + "  " + Printable(pair.video.name) + "\n";
+            out += EpisodeLabel(pair.season, pair.episode) + "  " + PrintableName(pair.video.name) +
+                   "\n";
             shown = &pair.video;
         }
-        out += "    " + Printable(pair.entryPath) + " -> " + Printable(pair.targetName) + "\n";
+        out +=
+            "    " + PrintableName(pair.entryPath) + " -> " + PrintableName(pair.targetName) + "\n";
     }
     if (!match.unpaired.empty()) {
         out += "未配对的字幕：\n";
         for (const UnpairedSubtitle& subtitle : match.unpaired)
-            out += "    " + Printable(subtitle.entryPath) + "：" +
+            out += "    " + PrintableName(subtitle.entryPath) + "：" +
                    std::string(UnpairedMessage(subtitle.reason)) + "\n";
     }
     if (!match.videosWithout.empty()) {
         out += "没有字幕的视频：\n";
         for (const FolderVideo& video : match.videosWithout)
-            out += "    " + Printable(video.name) + "\n";
+            out += "    " + PrintableName(video.name) + "\n";
     }
     return out;
 }
@@ -65,7 +57,7 @@ std::string EpisodeMatchJson(const EpisodeMatch& match) {
     for (std::size_t i = 0; i < match.pairs.size(); ++i) {
         const EpisodePair& pair = match.pairs[i];
         out += (i ? ",\n" : "\n");
-        out += "{\"entry\":" + JsonString(pair.entry) +
+        out += "{\"entry\":" + JsonString(pair.entryPath) + ",\"id\":" + JsonString(pair.entry) +
                ",\"video\":" + JsonString(pair.video.name) +
                ",\"target\":" + JsonString(pair.targetName) +
                ",\"season\":" + (pair.season ? std::to_string(*pair.season) : "null") +
@@ -76,7 +68,8 @@ std::string EpisodeMatchJson(const EpisodeMatch& match) {
     for (std::size_t i = 0; i < match.unpaired.size(); ++i) {
         const UnpairedSubtitle& subtitle = match.unpaired[i];
         out += (i ? ",\n" : "\n");
-        out += "{\"entry\":" + JsonString(subtitle.entry) +
+        out += "{\"entry\":" + JsonString(subtitle.entryPath) +
+               ",\"id\":" + JsonString(subtitle.entry) +
                ",\"reason\":" + JsonString(UnpairedKey(subtitle.reason)) + "}";
     }
     out += "],\n\"videosWithout\":[";

@@ -8,12 +8,13 @@
 
 namespace varneth::pack {
 
-// Names are printed with control characters as '?': a pack's name must not steer the terminal.
+// Names are printed through PrintableName: a pack's name must not steer the terminal.
 std::string EpisodeMatchText(const EpisodeMatch& match);
 
-// "pairs": entry, video, target, season (null when neither side names one), episode, tag;
-// "unpaired": entry, reason (a key such as "noVideo"); "videosWithout": video names. A folder
-// that could not be read adds "error" with its key, beside three empty lists.
+// "pairs": entry (its path in the pack), id (the caller's key), video, target, season (null when
+// neither side names one), episode, tag; "unpaired": entry, id, reason (a key such as "noVideo");
+// "videosWithout": video names. A folder that could not be read adds "error" with its key, beside
+// three empty lists.
 std::string EpisodeMatchJson(const EpisodeMatch& match);
 
 }  // namespace varneth::pack

@@ -24,6 +24,16 @@ LanguageTag TagFromText(std::string_view text) {
     return LanguageTag::Unknown;
 }
 
+// The path as the target's name is made from it: the written extension in place of its own.
+std::string WithExtension(const std::string& path, const std::string& extension) {
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.rfind('/');
+    if (extension.empty() || dot == std::string::npos ||
+        (slash != std::string::npos && dot < slash))
+        return path;
+    return path.substr(0, dot + 1) + extension;
+}
+
 bool Regular(const EpisodeName& name) {
     return name.episode && !name.special && !name.range;
 }
@@ -78,7 +88,7 @@ Subtitles ReadSubtitles(const std::vector<SubtitleToPair>& subtitles) {
 }  // namespace
 
 EpisodeMatch PairEpisodes(const std::vector<SubtitleToPair>& subtitles,
-                          const std::vector<FolderVideo>& videos) {
+                          const std::vector<FolderVideo>& videos, NamingProfile profile) {
     const Subtitles subs = ReadSubtitles(subtitles);
     std::vector<std::string> videoNames;
     for (const FolderVideo& video : videos)
@@ -138,15 +148,17 @@ EpisodeMatch PairEpisodes(const std::vector<SubtitleToPair>& subtitles,
             continue;
         }
         const std::size_t v = claims.front();
-        VideoNamer& namer = namers.try_emplace(v, videos[v].path).first->second;
-        EpisodePair pair{subtitles[i].entry,
-                         subtitles[i].path,
-                         videos[v],
-                         namer.TargetFor(subs.namingPaths[i], TagFromText(subtitles[i].tag)),
-                         {},
-                         season ? season : videoSeason[v],
-                         *read.episode,
-                         subtitles[i].tag};
+        VideoNamer& namer = namers.try_emplace(v, videos[v].path, profile).first->second;
+        EpisodePair pair{
+            subtitles[i].entry,
+            subtitles[i].path,
+            videos[v],
+            namer.TargetFor(WithExtension(subs.namingPaths[i], subtitles[i].targetExtension),
+                            TagFromText(subtitles[i].tag)),
+            {},
+            season ? season : videoSeason[v],
+            *read.episode,
+            subtitles[i].tag};
         pair.targetName = DisplayName(pair.target.filename());
         pairsPerVideo[v].push_back(std::move(pair));
     }
@@ -166,14 +178,14 @@ EpisodeMatch PairEpisodes(const std::vector<SubtitleToPair>& subtitles,
 }
 
 EpisodeMatch MatchEpisodes(const std::vector<SubtitleToPair>& subtitles,
-                           const std::filesystem::path& folder) {
+                           const std::filesystem::path& folder, NamingProfile profile) {
     FolderVideos listed = ListFolderVideos(folder);
     if (listed.error != FolderError::None) {
         EpisodeMatch failed;
         failed.error = listed.error;
         return failed;
     }
-    return PairEpisodes(subtitles, listed.videos);
+    return PairEpisodes(subtitles, listed.videos, profile);
 }
 
 std::string_view UnpairedMessage(UnpairedReason reason) {

@@ -12,6 +12,7 @@
 
 #include "pack/episode_name.h"
 #include "pack/folder_videos.h"
+#include "pack/naming_profile.h"
 
 namespace varneth::pack {
 
@@ -19,6 +20,9 @@ struct SubtitleToPair {
     std::string entry;  // the caller's key for the entry, passed back untouched
     std::string path;   // decoded UTF-8 path inside the pack
     std::string tag;    // the language tag: "chs", "cht", "chs.eng", "cht.eng", "eng" or empty
+    // The extension the written file takes, when a conversion changes it ("srt"); empty: the
+    // entry's own.
+    std::string targetExtension = {};
 };
 
 struct EpisodePair {
@@ -59,12 +63,15 @@ struct EpisodeMatch {
 };
 
 // Lists the folder's videos and pairs the subtitles with them.
+// Targets carry the tags `profile` writes (naming_profile.h).
 EpisodeMatch MatchEpisodes(const std::vector<SubtitleToPair>& subtitles,
-                           const std::filesystem::path& folder);
+                           const std::filesystem::path& folder,
+                           NamingProfile profile = NamingProfile::Chs);
 
 // The pairing alone, over videos already listed.
 EpisodeMatch PairEpisodes(const std::vector<SubtitleToPair>& subtitles,
-                          const std::vector<FolderVideo>& videos);
+                          const std::vector<FolderVideo>& videos,
+                          NamingProfile profile = NamingProfile::Chs);
 
 // For the user, in Chinese; and a short ASCII key for JSON.
 std::string_view UnpairedMessage(UnpairedReason reason);

@@ -1,4 +1,5 @@
 #include "pack/episode_noise.h"
+#include "text/ascii.h"
 
 #include <algorithm>
 #include <array>
@@ -41,7 +42,7 @@ void LowerAndNarrowDigits(std::string& s) {
             s[out] = static_cast<char>('0' + (static_cast<unsigned char>(s[i + 2]) - 0x90));
             i += 2;
         } else {
-            s[out] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            s[out] = text::AsciiLower(c);
         }
     }
     s.resize(out);

@@ -4,9 +4,12 @@
 #include <map>
 #include <set>
 
+#include "pack/entry_conversion.h"
 #include "pack/entry_languages.h"
+#include "pack/nested_pack.h"
 #include "pack/pack_walk.h"
 #include "pack/part_file.h"
+#include "text/ascii.h"
 
 namespace varneth::pack {
 namespace {
@@ -14,6 +17,22 @@ namespace {
 constexpr std::size_t kChunk = 256 * 1024;
 constexpr std::size_t kHead = 4096;  // enough to tell a bitmap subtitle from text
 constexpr std::uint64_t kProgressStep = 1 << 20;
+
+bool AsksForSrt(const PlannedEntry& planned) {
+    return planned.converted && planned.conversion.subtitle.format == SubtitleTarget::Srt;
+}
+
+// A subtitle that was to become SRT but is written as it came keeps its own extension: an ASS
+// named ".srt" would be misread by the very players SRT was asked for.
+std::filesystem::path WithOwnExtension(const PlannedEntry& planned) {
+    const std::string_view name = LastPart(planned.entry);
+    const std::size_t dot = name.rfind('.');
+    std::filesystem::path target = planned.target;
+    if (dot != std::string_view::npos) {
+        target.replace_extension(text::AsciiLower(name.substr(dot)));
+    }
+    return target;
+}
 
 class Extractor {
   public:
@@ -57,14 +76,14 @@ class Extractor {
         if (PackError e = ReadHead(data, head); !e.ok()) {
             return e;
         }
-        WrittenFile file{planned.entry, {}, planned.id, {}};
+        WrittenFile file{planned.entry, {}, planned.id, {}, {}};
         // The content decides: a VobSub or PGS stream named .sub is never rewritten as text.
-        const bool convert = planned.converted && !IsBinarySubtitle(head);
-        if (planned.converted && !convert) {
+        holding_ = planned.converted && !IsBinarySubtitle(head);
+        if (planned.converted && !holding_) {
             file.notes.push_back(FileNote::NotText);
         }
-        std::string whole;  // the text, when it is rewritten
-        if (PackError e = Take(head, convert, whole, part); !e.ok()) {
+        std::string().swap(held_);
+        if (PackError e = Take(head, part, file); !e.ok()) {
             return e;
         }
         std::string buffer(kChunk, '\0');
@@ -79,31 +98,32 @@ class Extractor {
             if (n == 0) {
                 break;
             }
-            if (PackError e = Take({buffer.data(), std::size_t(n)}, convert, whole, part);
-                !e.ok()) {
+            if (PackError e = Take({buffer.data(), std::size_t(n)}, part, file); !e.ok()) {
                 return e;
             }
         }
-        if (convert) {
-            const RecodedSubtitle recoded = RecodeSubtitle(whole, planned.conversion.recode);
-            if (!recoded.error.ok()) {
-                Skip(planned, recoded.error);
+        bool wroteSrt = false;
+        if (holding_) {
+            ConvertedEntry converted = ConvertEntryText(held_, planned.conversion, control_.cancel);
+            std::string().swap(held_);
+            if (converted.error.kind == PackErrorKind::Cancelled) {
+                return converted.error;
+            }
+            if (!converted.error.ok()) {
+                Skip(planned, converted.error);
                 return {};
             }
-            if (!recoded.exact) {
-                file.notes.push_back(FileNote::Lossy);
-            }
-            if (recoded.fellBackToUtf8) {
-                file.notes.push_back(planned.conversion.recode.encoding == TargetEncoding::Gb18030
-                                         ? FileNote::Utf8InsteadOfGb18030
-                                         : FileNote::Utf8InsteadOfOwn);
-            }
-            if (PackError e = part.Write(recoded.bytes); !e.ok()) {
+            wroteSrt = converted.isSrt;
+            file.notes.insert(file.notes.end(), converted.notes.begin(), converted.notes.end());
+            file.remarks.insert(file.remarks.end(), converted.remarks.begin(),
+                                converted.remarks.end());
+            if (PackError e = part.Write(converted.bytes); !e.ok()) {
                 return e;
             }
         }
-        if (PackError e = part.Commit(planned.target, plan_.overwrite, writtenNames_, file.file);
-            !e.ok()) {
+        const std::filesystem::path target =
+            AsksForSrt(planned) && !wroteSrt ? WithOwnExtension(planned) : planned.target;
+        if (PackError e = part.Commit(target, plan_.overwrite, writtenNames_, file.file); !e.ok()) {
             return e;
         }
         visited_.insert(planned.id);
@@ -153,9 +173,19 @@ class Extractor {
         return {};
     }
 
-    PackError Take(std::string_view chunk, bool convert, std::string& whole, PartFile& part) {
-        if (convert) {
-            whole.append(chunk);
+    // Holds the text while it is to be converted; past the size a text is converted at, writes
+    // what it holds and the rest as they come.
+    PackError Take(std::string_view chunk, PartFile& part, WrittenFile& file) {
+        if (holding_ && !IsRecodedWhole(held_.size() + chunk.size())) {
+            holding_ = false;
+            file.remarks.emplace_back(kKeptAsItIsNote);
+            if (PackError e = part.Write(held_); !e.ok()) {
+                return e;
+            }
+            std::string().swap(held_);
+        }
+        if (holding_) {
+            held_.append(chunk);
         } else if (PackError e = part.Write(chunk); !e.ok()) {
             return e;
         }
@@ -183,6 +213,8 @@ class Extractor {
     // Every file and subfolder is made through the held folder, never through a path.
     TargetFolder target_{plan_.folder};
     std::set<EntryId> visited_;
+    bool holding_ = false;  // the entry being written is held for conversion
+    std::string held_;
 };
 
 }  // namespace

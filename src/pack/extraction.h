@@ -50,6 +50,9 @@ struct WrittenFile {
     std::filesystem::path file;  // the full path written
     EntryId id;
     std::vector<FileNote> notes;
+    // Further notes in English: what a subtitle conversion met ("converted as far as it goes",
+    // ...) and kKeptAsItIsNote for a text too large to convert.
+    std::vector<std::string> remarks;
 };
 
 struct SkippedEntry {

@@ -130,6 +130,18 @@ class FolderClashes {
 
 }  // namespace
 
+std::string NameAfterConversion(const PackEntry& entry, const PlannedEntry& planned) {
+    if (!planned.converted || planned.conversion.subtitle.format != SubtitleTarget::Srt) {
+        return entry.path;
+    }
+    const std::size_t dot = entry.path.rfind('.');
+    const std::size_t slash = entry.path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return entry.path;
+    }
+    return entry.path.substr(0, dot) + ".srt";
+}
+
 bool operator==(const Conversion& a, const Conversion& b) {
     return a.recode.encoding == b.recode.encoding && a.recode.script == b.recode.script &&
            a.recode.source == b.recode.source && a.subtitle == b.subtitle && a.tags == b.tags;
@@ -146,7 +158,7 @@ ExtractionPlan MakePlan(const std::filesystem::path& pack, const PackListing& in
     std::vector<std::string> missing;
     const std::vector<const PackEntry*> chosen = Chosen(index, options, missing);
     const bool everySubtitle = options.entries.empty() && options.ids.empty();
-    VideoNamer namer(options.forVideo);
+    VideoNamer namer(options.forVideo, options.tags);
     FolderClashes clashes(plan.folder);
     for (const PackEntry* entry : chosen) {
         PlannedEntry planned;
@@ -167,10 +179,12 @@ ExtractionPlan MakePlan(const std::filesystem::path& pack, const PackListing& in
             plan.entries.push_back(std::move(planned));
             continue;
         }
+        const Conversion asked{options.recode, options.subtitle, options.tags};
         planned.converted =
-            entry->subtitle && IsConvertibleName(entry->path) && !options.recode.changesNothing();
+            entry->subtitle && IsConvertibleName(entry->path) && !asked.changesNothing();
+        planned.conversion.tags = options.tags;
         if (planned.converted) {
-            planned.conversion.recode = options.recode;
+            planned.conversion = asked;
             if (const auto source = options.sourceEncodings.find(entry->id);
                 source != options.sourceEncodings.end()) {
                 planned.conversion.recode.source = source->second;
@@ -178,10 +192,11 @@ ExtractionPlan MakePlan(const std::filesystem::path& pack, const PackListing& in
         }
         planned.tag =
             planned.converted ? AfterScriptChange(guessed, options.recode.script) : guessed;
+        const std::string name = NameAfterConversion(*entry, planned);
         if (entry->subtitle && !options.forVideo.empty()) {
-            planned.target = namer.TargetFor(entry->path, planned.tag);
+            planned.target = namer.TargetFor(name, planned.tag);
         } else {
-            planned.target = plan.folder / SafeRelativePath(entry->path, options.keepFolders);
+            planned.target = plan.folder / SafeRelativePath(name, options.keepFolders);
         }
         if (options.keepFolders && !clashes.Claim(planned.target)) {
             planned.leftOut = {PackErrorKind::Io, "a file and a folder of one name: " +
@@ -231,10 +246,14 @@ std::ostream& operator<<(std::ostream& out, const PlannedEntry& entry) {
         if (recode.source) {
             out << ", from " << EncodingName(*recode.source);
         }
+        if (const std::string words = ConversionArguments(entry.conversion.subtitle);
+            !words.empty()) {
+            out << ", " << words;
+        }
         out << ']';
     }
     if (entry.tag != LanguageTag::Unknown) {
-        out << ' ' << TagText(entry.tag);
+        out << ' ' << ProfileTagText(entry.tag, entry.conversion.tags);
     }
     return out;
 }

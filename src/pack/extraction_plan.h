@@ -70,9 +70,11 @@ struct ExtractOptions {
     std::vector<std::string> entries;  // listed paths; every entry of such a path
     std::vector<EntryId> ids;
     NamesEncoding names = NamesEncoding::Auto;
-    bool keepFolders = false;  // entries land in their own subfolders instead of flat
-    bool overwrite = false;    // otherwise a free name such as "name (2).srt" is chosen
-    RecodeOptions recode;      // applied to text subtitles only
+    bool keepFolders = false;     // entries land in their own subfolders instead of flat
+    bool overwrite = false;       // otherwise a free name such as "name (2).srt" is chosen
+    RecodeOptions recode;         // applied to text subtitles only
+    SubtitleConversion subtitle;  // likewise; SRT gives the target ".srt"
+    NamingProfile tags = NamingProfile::Chs;          // the tags of names made for a video
     std::map<EntryId, TextEncoding> sourceEncodings;  // the user's reading of one entry's text
     // When set, subtitles are named for this video and land beside it (targetFolder is ignored).
     std::filesystem::path forVideo;
@@ -84,13 +86,16 @@ struct ExtractOptions {
 ExtractionPlan MakePlan(const std::filesystem::path& pack, const PackListing& index,
                         const ExtractOptions& options, const std::vector<LanguageTag>& tags);
 
+// The entry's path with the extension its planned conversion writes: ".srt" when it becomes SRT.
+std::string NameAfterConversion(const PackEntry& entry, const PlannedEntry& planned);
+
 // True when the first bytes of an entry are a bitmap subtitle (a VobSub MPEG program stream, a
 // PGS stream) or other binary data, never to be rewritten as text.
 [[nodiscard]] bool IsBinarySubtitle(std::string_view head);
 // Whether an entry of this name is text to convert: never an index file or a bitmap format.
 [[nodiscard]] bool IsConvertibleName(std::string_view path);
 
-// One line per entry: "3/0 inner.zip/a.srt -> /out/a.srt [gb18030, simplified] chs".
+// One line per entry: "3/0 inner.zip/a.ass -> /out/a.srt [keep, keep, --format srt] chs".
 std::string Describe(const ExtractionPlan& plan);
 std::ostream& operator<<(std::ostream& out, const ExtractionPlan& plan);
 std::ostream& operator<<(std::ostream& out, const PlannedEntry& entry);

@@ -1,4 +1,5 @@
 #include "pack/folder_videos.h"
+#include "text/ascii.h"
 
 #include <algorithm>
 #include <array>
@@ -15,9 +16,8 @@ constexpr std::array<std::string_view, 11> kVideoExtensions{
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view lower) {
     return a.size() == lower.size() &&
-           std::equal(a.begin(), a.end(), lower.begin(), [](char x, char y) {
-               return (x >= 'A' && x <= 'Z' ? static_cast<char>(x - 'A' + 'a') : x) == y;
-           });
+           std::equal(a.begin(), a.end(), lower.begin(),
+                      [](char x, char y) { return text::AsciiLower(x) == y; });
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "text/ascii.h"
 
 #include "pack/line_language.h"
 #include "pack/script_conversion.h"
@@ -84,7 +85,7 @@ LanguageHint HintFromName(std::string_view name) {
         const bool alnum =
             (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         if (alnum) {
-            word.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+            word.push_back(text::AsciiLower(c));
             continue;
         }
         for (const Keyword& keyword : kLatinWords)

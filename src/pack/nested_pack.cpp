@@ -1,4 +1,5 @@
 #include "pack/nested_pack.h"
+#include "text/ascii.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -188,10 +189,7 @@ bool HasExtensionAmong(std::string_view path, std::initializer_list<std::string_
     if (dot == std::string_view::npos) {
         return false;
     }
-    std::string ext(last.substr(dot + 1));
-    for (char& c : ext) {
-        c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-    }
+    const std::string ext = text::AsciiLower(last.substr(dot + 1));
     for (std::string_view known : extensions) {
         if (ext == known) {
             return true;

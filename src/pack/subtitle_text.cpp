@@ -5,6 +5,7 @@
 
 #include "pack/script_conversion.h"
 #include "pack/text_pipeline.h"
+#include "text/ascii.h"
 
 namespace varneth::pack {
 namespace {
@@ -14,7 +15,7 @@ std::string NormalizedName(std::string_view name) {
     for (char c : name) {
         if (c == '-' || c == '_' || c == ' ')
             continue;
-        out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+        out.push_back(text::AsciiLower(c));
     }
     return out;
 }
@@ -106,6 +107,12 @@ RecodedSubtitle RecodeSubtitle(std::string_view original, const RecodeOptions& o
         return result;
     }
     return RecodeInPieces(original, options, cancel);
+}
+
+RecodedSubtitle EncodeConvertedSubtitle(std::string_view utf8, TextEncoding original,
+                                        bool originalHadBom, const RecodeOptions& options,
+                                        const std::atomic<bool>* cancel) {
+    return EncodeInPieces(utf8, original, originalHadBom, options, cancel);
 }
 
 bool ParseTargetEncoding(std::string_view name, TargetEncoding& out) {

@@ -88,6 +88,13 @@ struct RecodedSubtitle {
 RecodedSubtitle RecodeSubtitle(std::string_view original, const RecodeOptions& options,
                                const std::atomic<bool>* cancel = nullptr);
 
+// A subtitle decoded with DecodeSubtitle and then converted (subtitle_conversion.h), written out
+// as RecodeSubtitle would have written the original: Keep means `original`, the encoding decoding
+// found, with its mark when it had one. options.source is not read.
+RecodedSubtitle EncodeConvertedSubtitle(std::string_view utf8, TextEncoding original,
+                                        bool originalHadBom, const RecodeOptions& options,
+                                        const std::atomic<bool>* cancel = nullptr);
+
 // "keep", "utf8", "utf8-bom", "gb18030" and "keep", "simplified", "traditional", as the command
 // line writes them.
 bool ParseTargetEncoding(std::string_view name, TargetEncoding& out);

@@ -176,10 +176,12 @@ PlainText DecodePlain(std::string_view bytes, std::optional<TextEncoding> forced
     return text;
 }
 
-RecodedSubtitle RecodeInPieces(std::string_view original, const RecodeOptions& options,
-                               const std::atomic<bool>* cancel) {
+namespace {
+
+// `keepAs` is the encoding TargetEncoding::Keep writes: the original's.
+RecodedSubtitle RecodeSource(const Source& source, TextEncoding keepAs,
+                             const RecodeOptions& options, const std::atomic<bool>* cancel) {
     RecodedSubtitle result;
-    const Source source = Detect(original, options.source);
     if (!PieceDecoder(source).valid()) {
         result.error = {PackErrorKind::Unsupported, "this system cannot convert from " +
                                                         std::string(EncodingName(source.encoding))};
@@ -196,7 +198,7 @@ RecodedSubtitle RecodeInPieces(std::string_view original, const RecodeOptions& o
             target = {TextEncoding::Gb18030, false, true};
             break;
         case TargetEncoding::Keep:
-            target = {source.encoding, false, true};
+            target = {keepAs, false, true};
             break;
     }
     Pass pass = RunPass(source, options.script, target, cancel);
@@ -211,6 +213,20 @@ RecodedSubtitle RecodeInPieces(std::string_view original, const RecodeOptions& o
     result.error = std::move(pass.error);
     result.exact = pass.exact;
     return result;
+}
+
+}  // namespace
+
+RecodedSubtitle RecodeInPieces(std::string_view original, const RecodeOptions& options,
+                               const std::atomic<bool>* cancel) {
+    const Source source = Detect(original, options.source);
+    return RecodeSource(source, source.encoding, options, cancel);
+}
+
+RecodedSubtitle EncodeInPieces(std::string_view utf8, TextEncoding original, bool originalHadBom,
+                               const RecodeOptions& options, const std::atomic<bool>* cancel) {
+    const Source source{utf8, TextEncoding::Utf8, originalHadBom, false};
+    return RecodeSource(source, original, options, cancel);
 }
 
 }  // namespace varneth::pack

@@ -2,7 +2,7 @@
 // The work behind DecodeSubtitle and RecodeSubtitle, one piece of the text at a time (see
 // text_pieces.h): each piece is decoded, converted and encoded before the next is read, so the
 // memory beside input and output is one piece, and a cancel is heard within each of the three
-// steps' turns. Only the two functions of subtitle_text.cpp use it.
+// steps' turns. Only the functions of subtitle_text.cpp use it.
 #include <atomic>
 #include <optional>
 #include <string>
@@ -29,5 +29,10 @@ PlainText DecodePlain(std::string_view bytes, std::optional<TextEncoding> forced
 // Rewrites `original` as `options` say; options.changesNothing() is the caller's case.
 RecodedSubtitle RecodeInPieces(std::string_view original, const RecodeOptions& options,
                                const std::atomic<bool>* cancel);
+
+// A text already decoded and converted, written as RecodeInPieces would write its original:
+// `original` and `originalHadBom` are what decoding found.
+RecodedSubtitle EncodeInPieces(std::string_view utf8, TextEncoding original, bool originalHadBom,
+                               const RecodeOptions& options, const std::atomic<bool>* cancel);
 
 }  // namespace varneth::pack

@@ -3,16 +3,11 @@
 #include <algorithm>
 #include <tuple>
 
+#include "pack/naming_profile.h"
+#include "text/ascii.h"
+
 namespace varneth::pack {
 namespace {
-
-std::string LowerAscii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
 
 struct SplitName {
     std::string stem;  // with the folders of the entry, so that pairs in two folders stay apart
@@ -25,16 +20,20 @@ SplitName Split(std::string_view name) {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot <= fileStart)
         return {std::string(name), {}};
-    return {std::string(name.substr(0, dot)), LowerAscii(name.substr(dot + 1))};
+    return {std::string(name.substr(0, dot)), text::AsciiLower(name.substr(dot + 1))};
 }
 
 }  // namespace
 
-VideoNamer::VideoNamer(std::filesystem::path video) : video_(std::move(video)) {}
+VideoNamer::VideoNamer(std::filesystem::path video)
+    : VideoNamer(std::move(video), NamingProfile::Chs) {}
+
+VideoNamer::VideoNamer(std::filesystem::path video, NamingProfile profile)
+    : video_(std::move(video)), profile_(profile) {}
 
 std::filesystem::path VideoNamer::TargetFor(std::string_view subtitleName, LanguageTag tag) {
     const SplitName name = Split(subtitleName);
-    std::string tagText(TagText(tag));
+    std::string tagText(ProfileTagText(tag, profile_));
     const auto used = [&](std::string_view extension) -> int& {
         return usedPerTagAndExtension_[tagText + '|' + std::string(extension)];
     };
@@ -56,10 +55,22 @@ std::filesystem::path VideoNamer::TargetFor(std::string_view subtitleName, Langu
     }
 
     std::string target = video_.stem().string();
-    if (!tagText.empty())
-        target += '.' + tagText;
+    // Under ISO codes the code must stay last before the extension, where players read the
+    // language: a second file's number goes before it ("Film.chs.2.zh.srt", "Film.2.en.srt").
+    const std::size_t code =
+        profile_ == NamingProfile::Iso ? tagText.rfind('.') : std::string::npos;
+    const std::string beforeNumber = profile_ != NamingProfile::Iso ? tagText
+                                     : code == std::string::npos    ? std::string()
+                                                                    : tagText.substr(0, code);
+    const std::string afterNumber = profile_ != NamingProfile::Iso ? std::string()
+                                    : code == std::string::npos    ? tagText
+                                                                   : tagText.substr(code + 1);
+    if (!beforeNumber.empty())
+        target += '.' + beforeNumber;
     if (number > 1)
         target += '.' + std::to_string(number);
+    if (!afterNumber.empty())
+        target += '.' + afterNumber;
     if (!name.extension.empty())
         target += '.' + name.extension;
     return video_.parent_path() / target;

@@ -11,6 +11,7 @@
 namespace varneth::pack {
 
 enum class LanguageTag { Chs, Cht, ChsEng, ChtEng, Eng, Unknown };
+enum class NamingProfile;  // naming_profile.h
 
 // "chs", "cht", "chs.eng", "cht.eng", "eng"; empty for Unknown.
 std::string_view TagText(LanguageTag tag);
@@ -25,6 +26,8 @@ LanguageTag LanguageFromName(std::string_view entryName);
 class VideoNamer {
   public:
     explicit VideoNamer(std::filesystem::path video);
+    // Tags as `profile` writes them (naming_profile.h).
+    VideoNamer(std::filesystem::path video, NamingProfile profile);
 
     // The target beside the video for a subtitle named `subtitleName` (its extension is kept, in
     // lower case). Unknown gives "<stem>.<extension>". The second half of a sub/idx pair takes
@@ -34,6 +37,7 @@ class VideoNamer {
 
   private:
     std::filesystem::path video_;
+    NamingProfile profile_;
     std::map<std::string, int> usedPerTagAndExtension_;
     // A sub/idx pair by the subtitle's stem: the tag and number of the half named first.
     std::map<std::string, std::pair<std::string, int>> pairPerStem_;

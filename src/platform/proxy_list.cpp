@@ -1,4 +1,5 @@
 #include "platform/proxy_list.h"
+#include "text/ascii.h"
 
 #include <optional>
 
@@ -11,12 +12,7 @@ bool IsSeparator(char c) {
 }
 
 std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
+    return varneth::text::AsciiLower(text);
 }
 
 // A server as libcurl wants it: the list's servers are http proxies unless the entry is for

@@ -1,4 +1,5 @@
 #include "text/text_ops.h"
+#include "text/ascii.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,7 +14,7 @@ unsigned char ByteAt(std::string_view text, std::size_t index) {
 }
 
 char FoldAscii(char byte) {
-    return (byte >= 'A' && byte <= 'Z') ? static_cast<char>(byte + 32) : byte;
+    return text::AsciiLower(byte);
 }
 
 // Compares `needle` with the bytes of `haystack` at `at`. Folding follows the needle's own

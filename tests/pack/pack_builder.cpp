@@ -83,6 +83,11 @@ bool WritePack(const std::filesystem::path& file, const std::vector<Item>& items
 
 bool WriteZerosZip(const std::filesystem::path& file, const std::string& name,
                    std::uint64_t bytes) {
+    return WriteRepeatingZip(file, name, std::string(1 << 20, '\0'), bytes);
+}
+
+bool WriteRepeatingZip(const std::filesystem::path& file, const std::string& name,
+                       const std::string& block, std::uint64_t bytes) {
     Writer writer = OpenWriter(file, {"zip", "", "", ""});
     if (!writer) {
         return false;
@@ -95,10 +100,9 @@ bool WriteZerosZip(const std::filesystem::path& file, const std::string& name,
     if (archive_write_header(writer.get(), entry.get()) != ARCHIVE_OK) {
         return false;
     }
-    const std::string zeros(1 << 20, '\0');
     for (std::uint64_t done = 0; done < bytes;) {
-        const std::size_t n = std::size_t(std::min<std::uint64_t>(zeros.size(), bytes - done));
-        if (archive_write_data(writer.get(), zeros.data(), n) < 0) {
+        const std::size_t n = std::size_t(std::min<std::uint64_t>(block.size(), bytes - done));
+        if (archive_write_data(writer.get(), block.data(), n) < 0) {
             return false;
         }
         done += n;

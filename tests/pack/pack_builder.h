@@ -32,6 +32,9 @@ bool WritePack(const std::filesystem::path& file, const std::vector<Item>& items
 
 // A zip of one entry of `bytes` zeros, written in pieces (never held whole in memory).
 bool WriteZerosZip(const std::filesystem::path& file, const std::string& name, std::uint64_t bytes);
+// The same with `block` written over and over, the last time cut short.
+bool WriteRepeatingZip(const std::filesystem::path& file, const std::string& name,
+                       const std::string& block, std::uint64_t bytes);
 
 std::string ReadAll(const std::filesystem::path& file);
 // Every file under `folder`, relative, sorted.

@@ -221,13 +221,14 @@ TEST(EpisodeMatchReport, TextAndJsonSayTheSame) {
     const EpisodeMatch match =
         MatchEpisodes({{"id-7", "Show.S01E01.简体.srt", "chs"}, {"id-8", "Show \"SP\".srt", "chs"}},
                       folder.path());
-    EXPECT_EQ(
-        EpisodeMatchJson(match),
-        "{\"pairs\":[\n"
-        "{\"entry\":\"id-7\",\"video\":\"Show.S01E01.mkv\",\"target\":\"Show.S01E01.chs.srt\","
-        "\"season\":1,\"episode\":1,\"tag\":\"chs\"}],\n"
-        "\"unpaired\":[\n{\"entry\":\"id-8\",\"reason\":\"special\"}],\n"
-        "\"videosWithout\":[\"Show.S01E02.mkv\"]}\n");
+    EXPECT_EQ(EpisodeMatchJson(match),
+              "{\"pairs\":[\n"
+              "{\"entry\":\"Show.S01E01.简体.srt\",\"id\":\"id-7\",\"video\":\"Show.S01E01.mkv\","
+              "\"target\":\"Show.S01E01.chs.srt\","
+              "\"season\":1,\"episode\":1,\"tag\":\"chs\"}],\n"
+              "\"unpaired\":[\n{\"entry\":\"Show "
+              "\\\"SP\\\".srt\",\"id\":\"id-8\",\"reason\":\"special\"}],\n"
+              "\"videosWithout\":[\"Show.S01E02.mkv\"]}\n");
     EXPECT_EQ(EpisodeMatchText(match),
               "S01E01  Show.S01E01.mkv\n"
               "    Show.S01E01.简体.srt -> Show.S01E01.chs.srt\n"

@@ -296,3 +296,39 @@ TEST(ExtractionPlan, PrintsOneEntryALine) {
 
 }  // namespace
 }  // namespace varneth::pack
+
+namespace varneth::pack {
+namespace {
+
+constexpr const char* kBilingualAss =
+    "[Script Info]\nScriptType: v4.00+\n\n[Events]\n"
+    "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+    "Dialogue: 0,0:00:01.00,0:00:02.50,Default,,0,0,0,,你好，世界\\NHello, world\n";
+
+// Each subtitle converted as its plan says, named for what it became; what cannot become SRT
+// keeps its own extension and says why.
+TEST(ExtractionPlan, SubtitleConversionsNameWhatTheyBecome) {
+    ScratchFolder folder;
+    ASSERT_TRUE(WritePack(
+        folder / "p.zip",
+        {{"a.ass", kBilingualAss}, {"vob.sub", VobSubBytes()}, {"empty.ass", "[Events]\n"}}));
+    ExtractOptions options;
+    options.targetFolder = folder / "out";
+    options.subtitle.format = SubtitleTarget::Srt;
+    options.subtitle.lines = LineChoice::Chinese;
+    options.subtitle.shiftMs = 500;
+    options.recode.encoding = TargetEncoding::Gb18030;
+    const ExtractResult result = ExtractPack(folder / "p.zip", options);
+    ASSERT_TRUE(result.complete()) << result.error.detail;
+    EXPECT_EQ(FilesUnder(folder / "out"),
+              (std::vector<std::string>{"a.srt", "empty.ass", "vob.sub"}));
+    EXPECT_EQ(ReadAll(folder / "out" / "a.srt"),
+              "1\n00:00:01,500 --> 00:00:03,000\n\xC4\xE3\xBA\xC3\xA3\xAC\xCA\xC0\xBD\xE7\n\n");
+    EXPECT_EQ(ReadAll(folder / "out" / "vob.sub"), VobSubBytes());
+    ASSERT_EQ(result.written.size(), 3u);
+    EXPECT_EQ(result.written[1].notes, std::vector<FileNote>{FileNote::NotText});
+    EXPECT_FALSE(result.written[2].remarks.empty()) << "nothing to convert, and said so";
+}
+
+}  // namespace
+}  // namespace varneth::pack

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "pack/naming_profile.h"
 #include "pack/video_naming.h"
 
 namespace varneth::pack {
@@ -98,6 +99,7 @@ TEST(VideoNamer, TargetsBesideTheVideo) {
         std::vector<std::pair<const char*, LanguageTag>> subtitles;
         std::vector<const char*> expected;
         const char* why;
+        NamingProfile profile = NamingProfile::Chs;
     } cases[] = {
         {"/v/Movie.mkv",
          {{"a.srt", LanguageTag::Chs}, {"b.srt", LanguageTag::Cht}, {"c.ass", LanguageTag::ChsEng}},
@@ -134,9 +136,20 @@ TEST(VideoNamer, TargetsBesideTheVideo) {
          {"/v/Movie.srt", "/v/Movie.2.srt", "/v/Movie.eng"},
          "unknown tag, and no extension"},
         {"Movie.mkv", {{"a.srt", LanguageTag::Chs}}, {"Movie.chs.srt"}, "a video without a folder"},
+        {"/v/Film.mkv",
+         {{"a.srt", LanguageTag::Chs},
+          {"b.srt", LanguageTag::Chs},
+          {"c.srt", LanguageTag::Eng},
+          {"d.srt", LanguageTag::Eng},
+          {"e.ass", LanguageTag::ChtEng},
+          {"f.srt", LanguageTag::Unknown}},
+         {"/v/Film.chs.zh.srt", "/v/Film.chs.2.zh.srt", "/v/Film.en.srt", "/v/Film.2.en.srt",
+          "/v/Film.cht.eng.zh.ass", "/v/Film.srt"},
+         "ISO codes stay last before the extension, the number before them",
+         NamingProfile::Iso},
     };
     for (const auto& c : cases) {
-        VideoNamer namer{std::filesystem::path(c.video)};
+        VideoNamer namer{std::filesystem::path(c.video), c.profile};
         for (std::size_t i = 0; i < c.subtitles.size(); ++i) {
             EXPECT_EQ(namer.TargetFor(c.subtitles[i].first, c.subtitles[i].second).string(),
                       c.expected[i])

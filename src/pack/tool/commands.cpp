@@ -9,10 +9,14 @@
 #include <filesystem>
 #include <optional>
 
+#include "arguments.h"
+#include "conversion_flags.h"
+#include "episode_commands.h"
 #include "json_writer.h"
 #include "pack/entry_id.h"
 #include "pack/extraction.h"
 #include "pack/pack_listing.h"
+#include "pack/printable_name.h"
 #include "pack/sniff.h"
 
 namespace varneth::pack::tool {
@@ -22,67 +26,6 @@ std::atomic<bool> interrupted{false};
 
 void OnInterrupt(int) {
     interrupted.store(true);
-}
-
-int Usage(const std::string& message) {
-    std::fprintf(stderr, "varneth-pack: %s (see varneth-pack --help)\n", message.c_str());
-    return kUsageStatus;
-}
-
-int Fail(const PackError& error) {
-    std::fprintf(stderr, "varneth-pack: %s: %s\n", std::string(UserMessage(error.kind)).c_str(),
-                 error.detail.c_str());
-    return ExitStatus(error.kind);
-}
-
-// Options of one command: flags, options with a value (repeatable), and one file.
-struct Parsed {
-    std::vector<std::pair<std::string, std::string>> options;
-    std::vector<std::string> flags;
-    std::optional<std::string> file;
-    std::string error;
-
-    [[nodiscard]] bool has(std::string_view flag) const {
-        return std::find(flags.begin(), flags.end(), flag) != flags.end();
-    }
-    [[nodiscard]] std::optional<std::string> value(std::string_view name) const {
-        std::optional<std::string> last;
-        for (const auto& [key, value] : options) {
-            if (key == name) {
-                last = value;
-            }
-        }
-        return last;
-    }
-};
-
-Parsed Parse(const std::vector<std::string>& args, const std::vector<std::string_view>& withValue,
-             const std::vector<std::string_view>& flags) {
-    Parsed out;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (std::find(withValue.begin(), withValue.end(), arg) != withValue.end()) {
-            if (i + 1 >= args.size()) {
-                out.error = arg + " needs a value";
-                return out;
-            }
-            out.options.emplace_back(arg, args[++i]);
-        } else if (std::find(flags.begin(), flags.end(), arg) != flags.end()) {
-            out.flags.push_back(arg);
-        } else if (arg.starts_with("--")) {
-            out.error = "unknown option " + arg;
-            return out;
-        } else if (out.file) {
-            out.error = "more than one file given";
-            return out;
-        } else {
-            out.file = arg;
-        }
-    }
-    if (!out.file) {
-        out.error = "no file given";
-    }
-    return out;
 }
 
 std::string_view KindName(EntryKind kind) {
@@ -128,16 +71,31 @@ std::string SniffedName(const Sniffed& sniffed) {
     return "unknown";
 }
 
-// Names from a pack shown on a terminal: a control character could move the cursor or worse.
-std::string Printable(std::string_view name) {
-    std::string out(name);
-    for (char& c : out) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F) {
-            c = '?';
+// The files written on standard output, notes and entries left out on standard error; the
+// status says whether the run was whole.
+int Report(const ExtractResult& result) {
+    for (const WrittenFile& file : result.written) {
+        std::printf("%s\n", file.file.c_str());
+        for (const FileNote note : file.notes) {
+            std::fprintf(stderr, "varneth-pack: note: %s: %s\n", file.file.c_str(),
+                         std::string(NoteText(note)).c_str());
+        }
+        for (const std::string& remark : file.remarks) {
+            std::fprintf(stderr, "varneth-pack: note: %s: %s\n", file.file.c_str(), remark.c_str());
         }
     }
-    return out;
+    for (const SkippedEntry& skipped : result.skipped) {
+        std::fprintf(stderr, "varneth-pack: skipped %s: %s%s%s\n",
+                     PrintableName(skipped.entry).c_str(),
+                     std::string(UserMessage(skipped.why)).c_str(),
+                     skipped.detail.empty() ? "" : ": ", skipped.detail.c_str());
+    }
+    if (!result.error.ok()) {
+        return Fail(result.error);
+    }
+    // Written in part: the status of the first entry left out, so that a script never takes an
+    // incomplete extraction for a whole one.
+    return result.complete() ? 0 : ExitStatus(result.skipped.front().why);
 }
 
 bool Exists(const std::string& file) {
@@ -223,14 +181,14 @@ int List(const std::vector<std::string>& args) {
         for (const PackEntry& e : listing.entries) {
             std::printf("%12llu  %-6s%s %s\n", static_cast<unsigned long long>(e.size),
                         std::string(KindName(e.kind)).c_str(), e.encrypted ? "*" : " ",
-                        Printable(e.path).c_str());
+                        PrintableName(e.path).c_str());
         }
     }
     // A nested pack that could not be read is named; the listing went on after it.
     for (const PackEntry& e : listing.entries) {
         if (!e.error.ok()) {
-            std::fprintf(stderr, "varneth-pack: cannot read %s: %s\n", Printable(e.path).c_str(),
-                         e.error.detail.c_str());
+            std::fprintf(stderr, "varneth-pack: cannot read %s: %s\n",
+                         PrintableName(e.path).c_str(), e.error.detail.c_str());
         }
     }
     const PackError problem = listing.FirstProblem();
@@ -238,18 +196,23 @@ int List(const std::vector<std::string>& args) {
 }
 
 int Extract(const std::vector<std::string>& args) {
-    const Parsed parsed = Parse(
-        args,
-        {"--to", "--entry", "--id", "--encoding", "--script", "--for-video", "--names-encoding"},
-        {"--keep-folders", "--overwrite"});
+    std::vector<std::string_view> withValue = ConversionFlags();
+    for (std::string_view name :
+         {"--to", "--entry", "--id", "--for-video", "--episodes", "--names-encoding"}) {
+        withValue.push_back(name);
+    }
+    const Parsed parsed = Parse(args, withValue, {"--keep-folders", "--overwrite"});
     if (!parsed.error.empty()) {
         return Usage(parsed.error);
     }
     ExtractOptions options;
     options.targetFolder = parsed.value("--to").value_or("");
     options.forVideo = parsed.value("--for-video").value_or("");
-    if (options.targetFolder.empty() && options.forVideo.empty()) {
-        return Usage("extract needs --to DIR or --for-video VIDEO");
+    const std::string episodes = parsed.value("--episodes").value_or("");
+    const int targets = int(!options.targetFolder.empty()) + int(!options.forVideo.empty()) +
+                        int(!episodes.empty());
+    if (targets != 1) {
+        return Usage("extract needs one of --to DIR, --for-video VIDEO, --episodes FOLDER");
     }
     for (const auto& [key, value] : parsed.options) {
         if (key == "--entry") {
@@ -262,12 +225,11 @@ int Extract(const std::vector<std::string>& args) {
             options.ids.push_back(*id);
         }
     }
-    if (auto v = parsed.value("--encoding");
-        v && !ParseTargetEncoding(*v, options.recode.encoding)) {
-        return Usage("unknown encoding " + *v);
+    if (!episodes.empty() && (!options.entries.empty() || !options.ids.empty())) {
+        return Usage("--episodes takes every subtitle of the pack: no --entry or --id");
     }
-    if (auto v = parsed.value("--script"); v && !ParseScriptChange(*v, options.recode.script)) {
-        return Usage("unknown script " + *v);
+    if (std::string error; !ReadConversion(parsed, options, error)) {
+        return Usage(error);
     }
     if (auto v = parsed.value("--names-encoding"); v && !ParseNamesEncoding(*v, options.names)) {
         return Usage("unknown names encoding " + *v);
@@ -282,30 +244,23 @@ int Extract(const std::vector<std::string>& args) {
     if (terminal) {
         control.progress = [](const ExtractProgress& p) {
             std::fprintf(stderr, "\r\033[K%d files, %.1f MB: %s", p.filesWritten,
-                         double(p.bytesWritten) / (1 << 20), Printable(p.currentEntry).c_str());
+                         double(p.bytesWritten) / (1 << 20), PrintableName(p.currentEntry).c_str());
         };
     }
-    const ExtractResult result = ExtractPack(*parsed.file, options, control);
+    ExtractResult result;
+    if (episodes.empty()) {
+        result = ExtractPack(*parsed.file, options, control);
+    } else {
+        const FolderPlan planned = PlanForFolder(*parsed.file, episodes, options, control.cancel);
+        if (!planned.error.ok()) {
+            return Fail(planned.error);
+        }
+        result = ExtractByPlan(planned.planned.plan, control);
+    }
     if (terminal) {
         std::fputs("\r\033[K", stderr);
     }
-    for (const WrittenFile& file : result.written) {
-        std::printf("%s\n", file.file.c_str());
-        for (const FileNote note : file.notes) {
-            std::fprintf(stderr, "varneth-pack: note: %s: %s\n", file.file.c_str(),
-                         std::string(NoteText(note)).c_str());
-        }
-    }
-    for (const SkippedEntry& skipped : result.skipped) {
-        std::fprintf(stderr, "varneth-pack: skipped %s: %s\n", Printable(skipped.entry).c_str(),
-                     std::string(UserMessage(skipped.why)).c_str());
-    }
-    if (!result.error.ok()) {
-        return Fail(result.error);
-    }
-    // Written in part: the status of the first entry left out, so that a script never takes an
-    // incomplete extraction for a whole one.
-    return result.complete() ? 0 : ExitStatus(result.skipped.front().why);
+    return Report(result);
 }
 
 }  // namespace varneth::pack::tool

@@ -6,16 +6,24 @@
 #include <vector>
 
 #include "commands.h"
+#include "episode_commands.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: varneth-pack sniff FILE\n"
     "       varneth-pack list [--json] [--names-encoding auto|utf-8|gb18030|big5|cp437] FILE\n"
+    "       varneth-pack match [--json] [CONVERSION...] PACK FOLDER\n"
     "       varneth-pack extract FILE --to DIR [--entry PATH]... [--id ID]...\n"
-    "                    [--encoding keep|utf8|utf8-bom|gb18030]\n"
-    "                    [--script keep|simplified|traditional] [--for-video VIDEO]\n"
-    "                    [--keep-folders] [--overwrite] [--names-encoding ENC]\n"
+    "                    [--for-video VIDEO] [--keep-folders] [--overwrite]\n"
+    "                    [--names-encoding ENC] [CONVERSION...]\n"
+    "       varneth-pack extract FILE --episodes FOLDER [--overwrite] [CONVERSION...]\n"
+    "conversion, applied to every subtitle written:\n"
+    "       --encoding keep|utf8|utf8-bom|gb18030  --script keep|simplified|traditional\n"
+    "       --format keep|srt  --lines both|chinese|english  --shift MS  --fps FROM:TO\n"
+    "       --tags chs|iso (the language tags of names made for a video)\n"
+    "       frame rates: 23.976, 24, 25, 29.97, 30\n"
+    "match prints which subtitle goes beside which video and writes nothing\n"
     "exit status: 0 done, 1 read or write error, 2 usage, 3 encrypted, 4 damaged or truncated,\n"
     "             5 unsupported format, 6 a limit reached, 7 disk full, 8 no permission,\n"
     "             9 cancelled, 10 not found, 11 too costly to read (out of memory)\n";
@@ -35,6 +43,9 @@ int main(int argc, char** argv) {
     }
     if (command == "list") {
         return varneth::pack::tool::List(args);
+    }
+    if (command == "match") {
+        return varneth::pack::tool::Match(args);
     }
     if (command == "extract") {
         return varneth::pack::tool::Extract(args);
