@@ -14,10 +14,12 @@
 #include "pack/extraction.h"
 #include "pack/video_naming.h"
 #include "ui/pack/pack_entry_list.h"
+#include "ui/pack/pack_episode_table.h"
 #include "ui/pack/pack_extraction_run.h"
 #include "ui/pack/pack_jobs.h"
 #include "ui/pack/pack_options_panel.h"
 #include "ui/pack/pack_preview.h"
+#include "ui/pack/plan_conversion.h"
 
 namespace varneth {
 
@@ -57,6 +59,8 @@ PackWindow::PackWindow(const QString& packPath, PackWindowHooks hooks, QWidget* 
     };
     preview_ = new PackPreview(*jobs_, previewFailed, &closing_, this);
     options_ = new PackOptionsPanel(info.absolutePath(), hooks_, this);
+    episodeTable_ = new PackEpisodeTable(this);
+    episodeTable_->setVisible(false);
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("extractProgress"));
     cancelButton_ = new QPushButton(QStringLiteral("取消"), this);
@@ -80,9 +84,11 @@ PackWindow::PackWindow(const QString& packPath, PackWindowHooks hooks, QWidget* 
     listLayout->addWidget(listInfo_);
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(listPane);
+    splitter->addWidget(episodeTable_);
     splitter->addWidget(preview_);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
+    splitter->setStretchFactor(2, 1);
     splitter->setChildrenCollapsible(false);
 
     auto* buttons = new QHBoxLayout;
@@ -101,6 +107,15 @@ PackWindow::PackWindow(const QString& packPath, PackWindowHooks hooks, QWidget* 
     connect(list_, &QTreeWidget::currentItemChanged, this, &PackWindow::OnSelectionChanged);
     connect(list_, &PackEntryList::checkedChanged, this, &PackWindow::OnCheckedChanged);
     connect(extractButton_, &QPushButton::clicked, this, &PackWindow::StartExtraction);
+    connect(options_, &PackOptionsPanel::conversionChanged, this, &PackWindow::OnConversionChanged);
+    connect(options_, &PackOptionsPanel::episodesChanged, this, &PackWindow::OnEpisodesChanged);
+    connect(episodeTable_, &PackEpisodeTable::closeRequested, options_,
+            &PackOptionsPanel::ForgetEpisodes);
+    connect(episodeTable_, &PackEpisodeTable::pairingChosen, this,
+            [this](const QString& key, int video) {
+                episodeChanges_[key.toStdString()] = video;
+                ShowEpisodes();
+            });
     connect(closeButton_, &QPushButton::clicked, this, &PackWindow::reject);
     connect(cancelButton_, &QPushButton::clicked, this, [this] {
         cancel_ = true;
@@ -143,6 +158,7 @@ void PackWindow::OnListed(pack::PackListing& listing, std::vector<pack::Language
     index_ = std::move(listing);
     languages_ = std::move(languages);
     emit listShown();
+    ProposeFromPackFolder();
     // Entries read before an error stay on the list; the message says why the rest is missing.
     // A nested pack that could not be read says so on its own row.
     if (!index_.error.ok() && index_.error.kind != pack::PackErrorKind::Cancelled) {
@@ -159,10 +175,14 @@ void PackWindow::OnSelectionChanged() {
 
 void PackWindow::OnCheckedChanged(int checkedCount) {
     extractButton_->setEnabled(checkedCount > 0 && !extracting_);
+    if (!episodeTable_->isHidden())
+        ShowEpisodes();
 }
 
 pack::ExtractionPlan PackWindow::PlanExtraction() const {
     const ExtractionChoice choice = options_->Choice();
+    if (!choice.episodes.empty())
+        return PlanForEpisodes().plan;
     pack::ExtractOptions options;
     options.targetFolder = choice.targetFolder;
     options.forVideo = choice.forVideo;
@@ -170,7 +190,105 @@ pack::ExtractionPlan PackWindow::PlanExtraction() const {
     options.recode.encoding = choice.encoding;
     options.recode.script = choice.script;
     options.sourceEncodings = preview_->overrides();
-    return pack::MakePlan(pack_, index_, options, languages_);
+    pack::ExtractionPlan plan = pack::MakePlan(pack_, index_, options, languages_);
+    // MakePlan takes no subtitle conversion: it is put on each text subtitle here.
+    ApplySubtitleConversion(plan, index_, choice.subtitle, options.sourceEncodings,
+                            options.forVideo);
+    return plan;
+}
+
+// The checked entries planned for the episodes' folder, then paired with its videos.
+EpisodePlan PackWindow::PlanForEpisodes() const {
+    const ExtractionChoice choice = options_->Choice();
+    pack::ExtractOptions options;
+    options.targetFolder = episodeFolder_;
+    options.ids = list_->CheckedIds();
+    options.recode.encoding = choice.encoding;
+    options.recode.script = choice.script;
+    options.sourceEncodings = preview_->overrides();
+    pack::ExtractionPlan flat = pack::MakePlan(pack_, index_, options, languages_);
+    ApplySubtitleConversion(flat, index_, choice.subtitle, options.sourceEncodings, {});
+    return PlanEpisodes(flat, index_, episodeVideos_.videos, episodeChanges_);
+}
+
+// The folder the pack was saved to usually holds the episode or the season it is for: one video
+// is named for at once, several are matched by episode. The user may undo either.
+void PackWindow::ProposeFromPackFolder() {
+    if (index_.entries.empty())
+        return;
+    proposalMade_ = true;
+    const std::filesystem::path folder = pack_.parent_path();
+    episodeFolder_ = folder;
+    ReadVideos(folder);
+}
+
+void PackWindow::OnEpisodesChanged() {
+    const std::filesystem::path folder = options_->Choice().episodes;
+    episodeTable_->setVisible(!folder.empty());
+    if (folder.empty())
+        return;
+    episodeTable_->SetFolder(QString::fromStdU16String(folder.u16string()));
+    if (folder == episodeFolder_ && !readingVideos_ &&
+        episodeVideos_.error == pack::FolderError::None && !episodeVideos_.videos.empty()) {
+        ShowEpisodes();
+        return;
+    }
+    episodeFolder_ = folder;
+    episodeChanges_.clear();
+    ReadVideos(folder);
+}
+
+// Folder listing runs on a worker: a download folder may hold thousands of files.
+void PackWindow::ReadVideos(const std::filesystem::path& folder) {
+    readingVideos_ = true;
+    episodeVideos_ = {};
+    if (!episodeTable_->isHidden())
+        episodeTable_->ShowNote(QStringLiteral("正在读取文件夹……"));
+    jobs_->Start([this, folder]() -> PackJobs::Delivery {
+        auto videos = std::make_shared<pack::FolderVideos>(pack::ListFolderVideos(folder));
+        return [this, folder, videos] {
+            if (folder != episodeFolder_)
+                return;  // another folder was chosen meanwhile
+            readingVideos_ = false;
+            episodeVideos_ = std::move(*videos);
+            if (proposalMade_) {
+                proposalMade_ = false;
+                const ExtractionChoice choice = options_->Choice();
+                const bool userChose = !choice.forVideo.empty() || !choice.episodes.empty();
+                const std::size_t count = episodeVideos_.videos.size();
+                if (userChose || episodeVideos_.error != pack::FolderError::None || count == 0)
+                    return;
+                if (count == 1) {
+                    const auto video = episodeVideos_.videos.front().path;
+                    options_->ProposeVideo(QString::fromStdU16String(video.u16string()));
+                } else {
+                    options_->ProposeEpisodes(QString::fromStdU16String(folder.u16string()));
+                }
+                return;
+            }
+            ShowEpisodes();
+        };
+    });
+}
+
+void PackWindow::ShowEpisodes() {
+    if (!!episodeTable_->isHidden() || readingVideos_)
+        return;
+    if (episodeVideos_.error != pack::FolderError::None) {
+        episodeTable_->ShowNote(FromUtf8(pack::FolderErrorMessage(episodeVideos_.error)));
+        return;
+    }
+    if (episodeVideos_.videos.empty()) {
+        episodeTable_->ShowNote(QStringLiteral("文件夹中没有视频。"));
+        return;
+    }
+    const EpisodePlan planned = PlanForEpisodes();
+    episodeTable_->Show(episodeVideos_.videos, planned.rows);
+}
+
+void PackWindow::OnConversionChanged() {
+    preview_->SetConversion(options_->Choice().subtitle);
+    ShowEpisodes();  // names follow the format and the language kept
 }
 
 void PackWindow::StartExtraction() {
@@ -180,6 +298,17 @@ void PackWindow::StartExtraction() {
     if (choice.forVideo.empty() && choice.targetFolder.empty()) {
         ShowMessage(QStringLiteral("请选择保存的文件夹。"));
         return;
+    }
+    extractedRows_.clear();
+    if (!choice.episodes.empty()) {
+        if (readingVideos_)
+            return;
+        const EpisodePlan planned = PlanForEpisodes();
+        extractedRows_ = planned.rows;
+        if (planned.plan.entries.empty()) {
+            ShowMessage(QStringLiteral("没有与视频配对的字幕。"));
+            return;
+        }
     }
     pack::ExtractControl control;
     control.cancel = &cancel_;
@@ -235,7 +364,11 @@ void PackWindow::OnExtracted(const pack::ExtractResult& result) {
                                      .arg(static_cast<qsizetype>(result.written.size()))
                                : QString());
     emit extractionEnded();
-    const QString summary = FromUtf8(ExtractionSummary(result, deleted)) + deleteFailure;
+    const QString summary =
+        FromUtf8(extractedRows_.empty()
+                     ? ExtractionSummary(result, deleted)
+                     : EpisodeSummary(result, episodeVideos_.videos, extractedRows_, deleted)) +
+        deleteFailure;
     if (!summary.isEmpty() && !closeWhenDone_)
         ShowMessage(summary);
     // A complete extraction is the end of the pack's road; after an error, a cancel or an entry
