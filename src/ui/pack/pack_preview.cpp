@@ -235,9 +235,10 @@ void PackPreview::ShowText() {
                    QStringLiteral("　字形：%1").arg(ScriptText(decoded.script));
     if (!decoded.exact)
         info += QStringLiteral("　有无法解码的字节");
-    if (converting)
-        info += converted.changed ? QStringLiteral("　显示转换后的结果")
-                                  : QStringLiteral("　不能转换，按原样写入");
+    if (converting && converted.changed)
+        info += QStringLiteral("　显示转换后的结果");
+    else if (converting && !converted.notes.empty())
+        info += QStringLiteral("　不能转换，按原样写入");
     if (more || decoded.truncated)
         info += QStringLiteral("　（只显示前 %1 行）").arg(kPreviewLines);
     info_->setText(info);

@@ -1,6 +1,7 @@
 #include "ui/pack/pack_window.h"
 
 #include <chrono>
+#include <utility>
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -224,9 +225,15 @@ void PackWindow::ProposeFromPackFolder() {
 
 void PackWindow::OnEpisodesChanged() {
     const std::filesystem::path folder = options_->Choice().episodes;
+    const bool wasHidden = episodeTable_->isHidden();
     episodeTable_->setVisible(!folder.empty());
     if (folder.empty())
         return;
+    // The pairing is what the user checks now: it takes half the height, list and preview the rest.
+    if (auto* splitter = findChild<QSplitter*>(); splitter && wasHidden) {
+        const int height = splitter->height();
+        splitter->setSizes({height / 4, height / 2, height / 4});
+    }
     episodeTable_->SetFolder(QString::fromStdU16String(folder.u16string()));
     if (folder == episodeFolder_ && !readingVideos_ &&
         episodeVideos_.error == pack::FolderError::None && !episodeVideos_.videos.empty()) {
@@ -251,20 +258,19 @@ void PackWindow::ReadVideos(const std::filesystem::path& folder) {
                 return;  // another folder was chosen meanwhile
             readingVideos_ = false;
             episodeVideos_ = std::move(*videos);
-            if (proposalMade_) {
-                proposalMade_ = false;
+            if (std::exchange(proposalMade_, false)) {
                 const ExtractionChoice choice = options_->Choice();
                 const bool userChose = !choice.forVideo.empty() || !choice.episodes.empty();
                 const std::size_t count = episodeVideos_.videos.size();
-                if (userChose || episodeVideos_.error != pack::FolderError::None || count == 0)
-                    return;
-                if (count == 1) {
+                if (!userChose && episodeVideos_.error == pack::FolderError::None && count == 1) {
                     const auto video = episodeVideos_.videos.front().path;
                     options_->ProposeVideo(QString::fromStdU16String(video.u16string()));
-                } else {
-                    options_->ProposeEpisodes(QString::fromStdU16String(folder.u16string()));
+                    return;
                 }
-                return;
+                if (!userChose && episodeVideos_.error == pack::FolderError::None && count > 1) {
+                    options_->ProposeEpisodes(QString::fromStdU16String(folder.u16string()));
+                    return;
+                }
             }
             ShowEpisodes();
         };
