@@ -6,8 +6,10 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "pack/entry_languages.h"
 #include "pack_window_test_base.h"
 #include "ui/pack/pack_episode_table.h"
+#include "ui/pack/plan_conversion.h"
 
 using namespace varneth;
 using namespace varneth::testing;
@@ -157,6 +159,33 @@ class PackEpisodesTest : public PackWindowTestBase {
         QEXPECT_FAIL("", "the extraction writes the conversion once the library applies it",
                      Continue);
         QVERIFY(!FileBytes(written).contains("Dialogue:"));
+    }
+
+    // What the window plans for a video: the bilingual ASS kept in Chinese carries the conversion
+    // and becomes "Film.chs.srt"; a VobSub .sub is neither converted nor renamed .srt.
+    void thePlanCarriesTheConversion() {
+        const std::string vobsub("\x00\x00\x01\xBA\x44\x00\x04\x00\x04\x01", 10);
+        const auto pack =
+            WritePackFile(folder_->path(), "Film.zip",
+                          demo::MakeZip({{"Film.双语.ass", kBilingualAss}, {"Film.sub", vobsub}},
+                                        demo::ZipNames::Utf8));
+        const pack::PackListing index = pack::ListPack(pack, {}, nullptr);
+        const std::filesystem::path video = std::filesystem::path(pack).parent_path() / "Film.mkv";
+        pack::ExtractOptions options;
+        options.forVideo = video;
+        pack::ExtractionPlan plan =
+            pack::MakePlan(pack, index, options, pack::GuessEntryLanguages(pack, index, nullptr));
+        pack::SubtitleConversion conversion;
+        conversion.format = pack::SubtitleTarget::Srt;
+        conversion.lines = pack::LineChoice::Chinese;
+        conversion.shiftMs = -1500;
+        ApplySubtitleConversion(plan, index, conversion, {}, video);
+        QCOMPARE(plan.entries.size(), std::size_t(2));
+        const pack::PlannedEntry& ass = plan.entries[0];
+        QVERIFY(ass.converted);
+        QVERIFY(ass.conversion.subtitle == conversion);
+        QCOMPARE(ass.target.filename().string(), std::string("Film.chs.srt"));
+        QCOMPARE(plan.entries[1].target.extension().string(), std::string(".sub"));
     }
 };
 
