@@ -15,14 +15,6 @@ bool IsSubtitle(const pack::PackListing& index, const pack::EntryId& id) {
     return false;
 }
 
-int VideoIndex(const std::vector<pack::FolderVideo>& videos, const pack::FolderVideo& video) {
-    for (std::size_t i = 0; i < videos.size(); ++i) {
-        if (videos[i].path == video.path)
-            return static_cast<int>(i);
-    }
-    return kNoVideo;
-}
-
 }  // namespace
 
 EpisodePlan PlanEpisodes(const pack::ExtractionPlan& flat, const pack::PackListing& index,
@@ -39,12 +31,15 @@ EpisodePlan PlanEpisodes(const pack::ExtractionPlan& flat, const pack::PackListi
     }
     const pack::EpisodeMatch match = pack::PairEpisodes(subtitles, videos);
 
+    std::map<std::filesystem::path, int> videoIndex;
+    for (std::size_t v = 0; v < videos.size(); ++v)
+        videoIndex.emplace(videos[v].path, static_cast<int>(v));
     std::map<std::string, EpisodeRow> byKey;
     for (const pack::EpisodePair& pair : match.pairs) {
         EpisodeRow& row = byKey[pair.entry];
         row.key = pair.entry;
         row.entry = planned[pair.entry]->entry;
-        row.video = VideoIndex(videos, pair.video);
+        row.video = videoIndex.at(pair.video.path);
     }
     for (const pack::UnpairedSubtitle& unpaired : match.unpaired) {
         EpisodeRow& row = byKey[unpaired.entry];

@@ -1,5 +1,7 @@
 #include "ui/pack/pack_episode_table.h"
 
+#include <memory>
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,6 +19,40 @@ QString FromUtf8(std::string_view text) {
 }
 
 constexpr int kEntryRole = Qt::UserRole + 1;
+
+// A row's choice of video. It holds "none" and its own video until it is opened: a folder of
+// thousands of videos must not put thousands of items in every row.
+class VideoBox : public QComboBox {
+  public:
+    VideoBox(std::shared_ptr<const std::vector<pack::FolderVideo>> videos, int video)
+        : videos_(std::move(videos)) {
+        addItem(QStringLiteral("（不配对）"), kNoVideo);
+        if (video != kNoVideo) {
+            addItem(FromUtf8((*videos_)[std::size_t(video)].name), video);
+            setCurrentIndex(1);
+            setToolTip(itemText(1));
+        }
+    }
+    void Fill() {
+        if (filled_)
+            return;
+        filled_ = true;
+        const int current = currentData().toInt();
+        while (count() > 1)
+            removeItem(1);
+        for (std::size_t v = 0; v < videos_->size(); ++v)
+            addItem(FromUtf8((*videos_)[v].name), static_cast<int>(v));
+        setCurrentIndex(findData(current));
+    }
+    void showPopup() override {
+        Fill();
+        QComboBox::showPopup();
+    }
+
+  private:
+    std::shared_ptr<const std::vector<pack::FolderVideo>> videos_;  // one copy for all rows
+    bool filled_ = false;
+};
 
 }  // namespace
 
@@ -60,6 +96,7 @@ void PackEpisodeTable::ShowNote(const QString& note) {
 void PackEpisodeTable::Show(const std::vector<pack::FolderVideo>& videos,
                             const std::vector<EpisodeRow>& rows) {
     tree_->clear();
+    const auto shared = std::make_shared<const std::vector<pack::FolderVideo>>(videos);
     for (std::size_t v = 0; v < videos.size(); ++v) {
         auto* video = new QTreeWidgetItem(tree_);
         video->setText(NameColumn, FromUtf8(videos[v].name));
@@ -67,7 +104,7 @@ void PackEpisodeTable::Show(const std::vector<pack::FolderVideo>& videos,
         for (const EpisodeRow& row : rows) {
             if (row.video != static_cast<int>(v))
                 continue;
-            AddSubtitleRow(video, row, videos);
+            AddSubtitleRow(video, row, shared);
             any = true;
         }
         // A missing episode shows at once.
@@ -83,14 +120,15 @@ void PackEpisodeTable::Show(const std::vector<pack::FolderVideo>& videos,
             unpaired = new QTreeWidgetItem(tree_);
             unpaired->setText(NameColumn, QStringLiteral("没有配对的字幕（不解压）"));
         }
-        AddSubtitleRow(unpaired, row, videos);
+        AddSubtitleRow(unpaired, row, shared);
     }
     if (unpaired)
         unpaired->setExpanded(true);
 }
 
-void PackEpisodeTable::AddSubtitleRow(QTreeWidgetItem* parent, const EpisodeRow& row,
-                                      const std::vector<pack::FolderVideo>& videos) {
+void PackEpisodeTable::AddSubtitleRow(
+    QTreeWidgetItem* parent, const EpisodeRow& row,
+    const std::shared_ptr<const std::vector<pack::FolderVideo>>& videos) {
     auto* item = new QTreeWidgetItem(parent);
     item->setText(NameColumn, FromUtf8(row.entry));
     item->setData(NameColumn, kEntryRole, FromUtf8(row.entry));
@@ -101,11 +139,7 @@ void PackEpisodeTable::AddSubtitleRow(QTreeWidgetItem* parent, const EpisodeRow&
     } else {
         item->setText(TargetColumn, QStringLiteral("已取消配对"));
     }
-    auto* box = new QComboBox;
-    box->addItem(QStringLiteral("（不配对）"), kNoVideo);
-    for (std::size_t v = 0; v < videos.size(); ++v)
-        box->addItem(FromUtf8(videos[v].name), static_cast<int>(v));
-    box->setCurrentIndex(box->findData(row.video));
+    auto* box = new VideoBox(videos, row.video);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(14);
     const QString key = FromUtf8(row.key);
@@ -120,8 +154,11 @@ void PackEpisodeTable::AddSubtitleRow(QTreeWidgetItem* parent, const EpisodeRow&
 
 QComboBox* PackEpisodeTable::PairingBox(const QString& entry) const {
     for (QTreeWidgetItemIterator it(tree_); *it; ++it) {
-        if ((*it)->data(NameColumn, kEntryRole).toString() == entry)
-            return qobject_cast<QComboBox*>(tree_->itemWidget(*it, PairingColumn));
+        if ((*it)->data(NameColumn, kEntryRole).toString() == entry) {
+            auto* box = static_cast<VideoBox*>(tree_->itemWidget(*it, PairingColumn));
+            box->Fill();
+            return box;
+        }
     }
     return nullptr;
 }

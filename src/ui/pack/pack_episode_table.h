@@ -3,6 +3,7 @@
 // written: each video a row with its subtitles and the name each will get, a video without one
 // too, then the subtitles left unpaired with the reason. A subtitle's pairing can be moved to
 // another video, or cleared, on its row; the window plans again and shows the new rows.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,8 @@ class PackEpisodeTable : public QWidget {
     void ShowNote(const QString& note);
 
     [[nodiscard]] QTreeWidget* tree() const { return tree_; }
-    // The pairing box on the row of a pack entry, for tests; null when it has no row.
+    // The pairing box on the row of a pack entry, every video in it, as when the user opens it;
+    // null when the entry has no row.
     [[nodiscard]] QComboBox* PairingBox(const QString& entry) const;
 
   signals:
@@ -40,7 +42,7 @@ class PackEpisodeTable : public QWidget {
 
   private:
     void AddSubtitleRow(QTreeWidgetItem* parent, const EpisodeRow& row,
-                        const std::vector<pack::FolderVideo>& videos);
+                        const std::shared_ptr<const std::vector<pack::FolderVideo>>& videos);
 
     QLabel* folder_;
     QTreeWidget* tree_;
