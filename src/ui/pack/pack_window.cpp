@@ -1,5 +1,6 @@
 #include "ui/pack/pack_window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -235,7 +236,12 @@ void PackWindow::StartExtraction() {
         *lastPost = at;
         jobs->Post([this, now] { OnProgress(now); });
     };
-    deletePack_ = choice.deletePack;
+    // A subtitle left unpaired is still only in the pack: the pack stays, and the summary says why.
+    const bool unpairedLeft =
+        std::any_of(extractedRows_.begin(), extractedRows_.end(),
+                    [](const EpisodeRow& row) { return row.video == kNoVideo; });
+    deletePack_ = choice.deletePack && !unpairedLeft;
+    keptForUnpaired_ = choice.deletePack && unpairedLeft;
     cancel_ = false;
     SetRunning(true);
     status_->setText(QStringLiteral("正在解压……"));
@@ -269,7 +275,7 @@ void PackWindow::OnExtracted(const pack::ExtractResult& result) {
         deleted = std::filesystem::remove(pack_, error);
         if (!deleted)
             deleteFailure = QStringLiteral("\n\n字幕包没有删除，请检查文件夹的写入权限。");
-    } else if (deletePack_ && result.error.ok() && !result.written.empty()) {
+    } else if ((deletePack_ || keptForUnpaired_) && result.error.ok() && !result.written.empty()) {
         deleteFailure = QStringLiteral("\n\n字幕包中还有没有解压的文件，没有删除。");
     }
     status_->setText(cancelled ? QStringLiteral("已取消解压，已写入 %1 个文件。")

@@ -88,6 +88,7 @@ class PackWindow : public QDialog {
     bool extracting_ = false;
     bool closeWhenDone_ = false;
     bool deletePack_ = false;
+    bool keptForUnpaired_ = false;  // deleting was asked, but a subtitle was left unpaired
     // Episode matching: the folder whose videos are read, its videos, the user's own pairings.
     std::filesystem::path episodeFolder_;
     pack::FolderVideos episodeVideos_;

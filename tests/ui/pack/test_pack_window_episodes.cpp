@@ -1,5 +1,6 @@
 // The pack window pairing a season pack with a folder of episodes, the one-video proposal, and
 // the subtitle conversion controls with the preview that follows them.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,6 +88,8 @@ class PackEpisodesTest : public PackWindowTestBase {
             window->grab().save(shots + "/pack_episodes.png");
 
         Choose(window->findChild<QComboBox*>("targetEncoding"), "UTF-8");
+        // E04's 繁体 is only in the pack: it stays.
+        window->findChild<QCheckBox*>("deletePack")->setChecked(true);
         Extract(*window);
         QCOMPARE(
             FilesIn(folder_->path()),
@@ -102,6 +105,7 @@ class PackEpisodesTest : public PackWindowTestBase {
         QCOMPARE(recorder_.messages.size(), 1);
         const QString summary = recorder_.messages[0];
         QVERIFY2(summary.contains(QStringLiteral("已解压 6 个文件，保存在视频旁边")) &&
+                     summary.contains(QStringLiteral("字幕包中还有没有解压的文件，没有删除")) &&
                      summary.contains("Sea.Family.S01E05.1080p.WEB-DL.mkv\n　"
                                       "Sea.Family.S01E05.1080p.WEB-DL.chs.srt"),
                  qPrintable(summary));
