@@ -309,6 +309,7 @@ void PackWindow::SetRunning(bool running) {
     extracting_ = running;
     list_->setEnabled(!running);
     options_->setEnabled(!running);
+    episodeTable_->setEnabled(!running);
     progress_->setVisible(running);
     progress_->setRange(0, 0);  // busy until the first progress
     cancelButton_->setVisible(running);

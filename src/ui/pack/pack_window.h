@@ -6,7 +6,9 @@
 // message box the window owns. The listing is kept as the pack's index: the preview reads entries
 // by id, and an extraction is planned from the index on the GUI thread and carried out on a
 // worker. At the end a short summary names the files written; the pack is deleted, when asked,
-// only after a complete extraction.
+// only after a complete extraction. The subtitles may instead be paired with the videos of a folder
+// of episodes (pack_episode_window.cpp), and converted as the options say; the preview shows the
+// conversion.
 #include <atomic>
 #include <filesystem>
 #include <memory>
