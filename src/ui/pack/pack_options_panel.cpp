@@ -1,7 +1,10 @@
 #include "ui/pack/pack_options_panel.h"
 
+#include <cmath>
+
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,6 +20,21 @@ std::filesystem::path PathOf(const QString& path) {
     return std::filesystem::path(path.toStdU16String());
 }
 
+constexpr pack::FrameRate kRates[] = {pack::FrameRate::Film23976, pack::FrameRate::Film24,
+                                      pack::FrameRate::Pal25, pack::FrameRate::Ntsc2997,
+                                      pack::FrameRate::Ntsc30};
+
+QComboBox* RateBox(QWidget* parent, const char* name) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    for (const pack::FrameRate rate : kRates) {
+        const std::string_view text = pack::FrameRateName(rate);
+        box->addItem(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())),
+                     static_cast<int>(rate));
+    }
+    return box;
+}
+
 }  // namespace
 
 PackOptionsPanel::PackOptionsPanel(const QString& packFolder, const PackWindowHooks& hooks,
@@ -30,7 +48,13 @@ PackOptionsPanel::PackOptionsPanel(const QString& packFolder, const PackWindowHo
       videoButton_(new QPushButton(QStringLiteral("按视频命名…"), this)),
       videoLabel_(new QLabel(this)),
       forgetVideoButton_(new QPushButton(QStringLiteral("不按视频命名"), this)),
-      deletePackBox_(new QCheckBox(QStringLiteral("解压后删除字幕包"), this)) {
+      deletePackBox_(new QCheckBox(QStringLiteral("解压后删除字幕包"), this)),
+      formatBox_(new QComboBox(this)),
+      linesBox_(new QComboBox(this)),
+      shiftBox_(new QDoubleSpinBox(this)),
+      fpsFromBox_(RateBox(this, "fpsFrom")),
+      fpsToBox_(RateBox(this, "fpsTo")),
+      episodesButton_(new QPushButton(QStringLiteral("按剧集匹配…"), this)) {
     setObjectName(QStringLiteral("packOptions"));
     encodingBox_->setObjectName(QStringLiteral("targetEncoding"));
     encodingBox_->addItem(QStringLiteral("保持原样"), static_cast<int>(pack::TargetEncoding::Keep));
@@ -53,7 +77,8 @@ PackOptionsPanel::PackOptionsPanel(const QString& packFolder, const PackWindowHo
     forgetVideoButton_->setObjectName(QStringLiteral("forgetVideo"));
     forgetVideoButton_->setVisible(false);
     deletePackBox_->setObjectName(QStringLiteral("deletePack"));
-    for (QPushButton* button : {folderButton_, videoButton_, forgetVideoButton_})
+    episodesButton_->setObjectName(QStringLiteral("matchEpisodes"));
+    for (QPushButton* button : {folderButton_, videoButton_, forgetVideoButton_, episodesButton_})
         button->setAutoDefault(false);  // Enter belongs to "解压"
 
     auto* grid = new QGridLayout(this);
@@ -65,20 +90,61 @@ PackOptionsPanel::PackOptionsPanel(const QString& packFolder, const PackWindowHo
     boxes->addWidget(scriptBox_);
     boxes->addStretch(1);
     grid->addLayout(boxes, 0, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("保存到："), this), 1, 0);
-    grid->addWidget(folderEdit_, 1, 1);
-    grid->addWidget(folderButton_, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("格式："), this), 1, 0);
+    grid->addLayout(MakeConversionRow(), 1, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("保存到："), this), 2, 0);
+    grid->addWidget(folderEdit_, 2, 1);
+    grid->addWidget(folderButton_, 2, 2);
     auto* video = new QHBoxLayout;
     video->addWidget(videoButton_);
+    video->addWidget(episodesButton_);
     video->addWidget(videoLabel_, 1);
     video->addWidget(forgetVideoButton_);
-    grid->addLayout(video, 2, 1, 1, 2);
-    grid->addWidget(deletePackBox_, 3, 1, 1, 2);
+    grid->addLayout(video, 3, 1, 1, 2);
+    grid->addWidget(deletePackBox_, 4, 1, 1, 2);
     grid->setColumnStretch(1, 1);
 
     connect(folderButton_, &QPushButton::clicked, this, &PackOptionsPanel::OnChooseFolder);
     connect(videoButton_, &QPushButton::clicked, this, &PackOptionsPanel::OnChooseVideo);
     connect(forgetVideoButton_, &QPushButton::clicked, this, &PackOptionsPanel::OnForgetVideo);
+    connect(episodesButton_, &QPushButton::clicked, this, &PackOptionsPanel::OnChooseEpisodes);
+}
+
+// "格式" (keep or SRT), "双语" (both lines, or one language) and "时间" (a shift in seconds and a
+// frame-rate change), applied to every subtitle chosen.
+QLayout* PackOptionsPanel::MakeConversionRow() {
+    formatBox_->setObjectName(QStringLiteral("subtitleFormat"));
+    formatBox_->addItem(QStringLiteral("保持原样"), static_cast<int>(pack::SubtitleTarget::Keep));
+    formatBox_->addItem(QStringLiteral("SRT"), static_cast<int>(pack::SubtitleTarget::Srt));
+    linesBox_->setObjectName(QStringLiteral("subtitleLines"));
+    linesBox_->addItem(QStringLiteral("保留双语"), static_cast<int>(pack::LineChoice::Both));
+    linesBox_->addItem(QStringLiteral("只要中文"), static_cast<int>(pack::LineChoice::Chinese));
+    linesBox_->addItem(QStringLiteral("只要英文"), static_cast<int>(pack::LineChoice::English));
+    shiftBox_->setObjectName(QStringLiteral("timeShift"));
+    shiftBox_->setDecimals(1);
+    shiftBox_->setSingleStep(0.1);
+    // Within the 99 hours every subtitle format can hold.
+    shiftBox_->setRange(-359999.9, 359999.9);
+    shiftBox_->setSuffix(QStringLiteral(" 秒"));
+    shiftBox_->setToolTip(QStringLiteral("正数推后，负数提前"));
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(formatBox_);
+    row->addSpacing(16);
+    row->addWidget(new QLabel(QStringLiteral("双语："), this));
+    row->addWidget(linesBox_);
+    row->addSpacing(16);
+    row->addWidget(new QLabel(QStringLiteral("时间："), this));
+    row->addWidget(shiftBox_);
+    row->addWidget(new QLabel(QStringLiteral("帧率"), this));
+    row->addWidget(fpsFromBox_);
+    row->addWidget(new QLabel(QStringLiteral("→"), this));
+    row->addWidget(fpsToBox_);
+    row->addStretch(1);
+    for (QComboBox* box : {formatBox_, linesBox_, fpsFromBox_, fpsToBox_})
+        connect(box, &QComboBox::currentIndexChanged, this, &PackOptionsPanel::conversionChanged);
+    connect(shiftBox_, &QDoubleSpinBox::valueChanged, this, &PackOptionsPanel::conversionChanged);
+    return row;
 }
 
 ExtractionChoice PackOptionsPanel::Choice() const {
@@ -88,7 +154,16 @@ ExtractionChoice PackOptionsPanel::Choice() const {
     choice.targetFolder = PathOf(folderEdit_->text().trimmed());
     if (!video_.isEmpty())
         choice.forVideo = PathOf(video_);
+    if (!episodes_.isEmpty())
+        choice.episodes = PathOf(episodes_);
     choice.deletePack = deletePackBox_->isChecked();
+    choice.subtitle.format = static_cast<pack::SubtitleTarget>(formatBox_->currentData().toInt());
+    choice.subtitle.lines = static_cast<pack::LineChoice>(linesBox_->currentData().toInt());
+    choice.subtitle.shiftMs = std::llround(shiftBox_->value() * 1000.0);
+    const auto from = static_cast<pack::FrameRate>(fpsFromBox_->currentData().toInt());
+    const auto to = static_cast<pack::FrameRate>(fpsToBox_->currentData().toInt());
+    if (from != to)
+        choice.subtitle.fps = pack::FrameRateChange{from, to};
     return choice;
 }
 
@@ -105,8 +180,12 @@ void PackOptionsPanel::OnChooseVideo() {
         return;
     const QString start = video_.isEmpty() ? folderEdit_->text() : QFileInfo(video_).absolutePath();
     const QString video = hooks_.pickVideo(window(), start);
-    if (video.isEmpty())
-        return;
+    if (!video.isEmpty())
+        ProposeVideo(video);
+}
+
+void PackOptionsPanel::ProposeVideo(const QString& video) {
+    ForgetEpisodes();
     video_ = video;
     // The subtitles land beside the video, so the folder follows it.
     const QFileInfo info(video_);
@@ -115,6 +194,35 @@ void PackOptionsPanel::OnChooseVideo() {
     folderEdit_->setEnabled(false);
     folderButton_->setEnabled(false);
     forgetVideoButton_->setVisible(true);
+}
+
+void PackOptionsPanel::OnChooseEpisodes() {
+    if (!hooks_.pickFolder)
+        return;
+    const QString start = episodes_.isEmpty() ? folderEdit_->text() : episodes_;
+    const QString folder = hooks_.pickFolder(window(), start);
+    if (!folder.isEmpty())
+        ProposeEpisodes(folder);
+}
+
+void PackOptionsPanel::ProposeEpisodes(const QString& folder) {
+    OnForgetVideo();
+    episodes_ = folder;
+    videoLabel_->setText(QStringLiteral("按剧集匹配，保存在各集视频旁边"));
+    folderEdit_->setText(folder);
+    folderEdit_->setEnabled(false);
+    folderButton_->setEnabled(false);
+    emit episodesChanged();
+}
+
+void PackOptionsPanel::ForgetEpisodes() {
+    if (episodes_.isEmpty())
+        return;
+    episodes_.clear();
+    videoLabel_->clear();
+    folderEdit_->setEnabled(true);
+    folderButton_->setEnabled(true);
+    emit episodesChanged();
 }
 
 void PackOptionsPanel::OnForgetVideo() {

@@ -1,17 +1,20 @@
 #pragma once
 // The options of one extraction, chosen in the pack window: the encoding and the script to write,
-// the target folder or a video to name the subtitles for, and whether the pack stays. Nothing is
-// kept between runs: every pack window starts from the defaults (keep, keep, the pack's folder,
-// keep the pack).
+// the subtitles' format, language and time, the target folder, a video to name the subtitles for
+// or a folder of episodes to pair them with, and whether the pack stays. Nothing is kept between
+// runs: every pack window starts from the defaults (keep everything, the pack's folder, keep the
+// pack).
 #include <filesystem>
 
 #include <QGroupBox>
 
+#include "pack/subtitle_conversion.h"
 #include "pack/subtitle_text.h"
 #include "ui/pack/pack_window_hooks.h"
 
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -23,6 +26,8 @@ struct ExtractionChoice {
     pack::ScriptChange script = pack::ScriptChange::Keep;
     std::filesystem::path targetFolder;
     std::filesystem::path forVideo;  // empty: named as in the pack, in targetFolder
+    std::filesystem::path episodes;  // a folder of videos to pair the subtitles with
+    pack::SubtitleConversion subtitle;
     bool deletePack = false;
 };
 
@@ -33,8 +38,18 @@ class PackOptionsPanel : public QGroupBox {
                      QWidget* parent = nullptr);
 
     [[nodiscard]] ExtractionChoice Choice() const;
+    // What the window proposes from the folder the pack was saved to; the user may undo it.
+    void ProposeVideo(const QString& video);
+    void ProposeEpisodes(const QString& folder);
+    void ForgetEpisodes();
+
+  signals:
+    void conversionChanged();
+    void episodesChanged();  // a folder of episodes was chosen, or given up
 
   private:
+    QLayout* MakeConversionRow();
+    void OnChooseEpisodes();
     void OnChooseFolder();
     void OnChooseVideo();
     void OnForgetVideo();
@@ -49,6 +64,13 @@ class PackOptionsPanel : public QGroupBox {
     QLabel* videoLabel_;
     QPushButton* forgetVideoButton_;
     QCheckBox* deletePackBox_;
+    QComboBox* formatBox_;
+    QComboBox* linesBox_;
+    QDoubleSpinBox* shiftBox_;
+    QComboBox* fpsFromBox_;
+    QComboBox* fpsToBox_;
+    QPushButton* episodesButton_;
+    QString episodes_;
 };
 
 }  // namespace varneth

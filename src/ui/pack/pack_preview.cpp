@@ -15,8 +15,8 @@ using pack::TextEncoding;
 
 // Made on a worker, from standard types only; the GUI thread turns it into text on screen.
 struct PackPreview::Decoded {
-    std::string firstLines;  // UTF-8
-    bool moreLines = false;
+    std::string utf8;  // all that was read, decoded
+    bool truncated = false;
     TextEncoding encoding = TextEncoding::Utf8;
     bool forced = false;
     bool exact = true;
@@ -49,8 +49,8 @@ QString ScriptText(Script script) {
 void DecodeInto(PackPreview::Decoded& decoded, const std::string& bytes, bool truncated,
                 std::optional<TextEncoding> forced) {
     const pack::DecodedSubtitle text = pack::DecodeSubtitle(bytes, forced);
-    decoded.firstLines = FirstLines(text.utf8, kPreviewLines, &decoded.moreLines);
-    decoded.moreLines = decoded.moreLines || truncated;
+    decoded.utf8 = text.utf8;
+    decoded.truncated = truncated;
     decoded.encoding = text.encoding;
     decoded.forced = forced.has_value();
     decoded.exact = text.exact;
@@ -204,16 +204,42 @@ void PackPreview::OnDecoded(std::uint64_t /*request*/, const Decoded& decoded) {
             reportError_(text);
         return;
     }
+    shownText_ = std::make_shared<const Decoded>(decoded);
+    ShowText();
+}
+
+void PackPreview::SetConversion(const pack::SubtitleConversion& conversion) {
+    if (conversion == conversion_)
+        return;
+    conversion_ = conversion;
+    if (shownText_)
+        ShowText();
+}
+
+// The text as it will be written: the chosen conversion runs here, on the GUI thread, over at
+// most what a preview reads (kPreviewBytes), which it converts well within a frame.
+void PackPreview::ShowText() {
+    const Decoded& decoded = *shownText_;
+    pack::ConvertedSubtitle converted;
+    const bool converting = !conversion_.changesNothing();
+    if (converting)
+        converted = pack::ConvertSubtitle(decoded.utf8, conversion_);
+    const std::string_view text = converting ? std::string_view(converted.text) : decoded.utf8;
+    bool more = false;
+    const std::string_view first = FirstLines(text, kPreviewLines, &more);
     // Plain text only: whatever the subtitle holds ("<font>", "{\an8}") shows as it is written.
-    text_->setPlainText(QString::fromUtf8(decoded.firstLines.data(),
-                                          static_cast<qsizetype>(decoded.firstLines.size())));
+    text_->setPlainText(QString::fromUtf8(first.data(), static_cast<qsizetype>(first.size())));
     QString info = (decoded.forced ? QStringLiteral("编码：%1（手动选择）")
                                    : QStringLiteral("检测到的编码：%1"))
                        .arg(EncodingText(decoded.encoding)) +
                    QStringLiteral("　字形：%1").arg(ScriptText(decoded.script));
     if (!decoded.exact)
         info += QStringLiteral("　有无法解码的字节");
-    if (decoded.moreLines)
+    if (converting && converted.changed)
+        info += QStringLiteral("　显示转换后的结果");
+    else if (converting && !converted.notes.empty())
+        info += QStringLiteral("　不能转换，按原样写入");
+    if (more || decoded.truncated)
         info += QStringLiteral("　（只显示前 %1 行）").arg(kPreviewLines);
     info_->setText(info);
     emit shown();
@@ -233,6 +259,7 @@ void PackPreview::OnEncodingChosen(int /*index*/) {
 }
 
 void PackPreview::ShowNote(const QString& note) {
+    shownText_.reset();
     text_->setPlainText(note);
     info_->clear();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The pack window's preview: the first lines of the selected subtitle as plain text (never
-// markup), with the encoding and the script that were detected. The user may override the
+// markup), as the chosen conversion will write it, with the encoding and the script that were
+// detected. The user may override the
 // encoding; the preview follows at once, and the choice is kept per entry for the extraction.
 // Entries are read and decoded on a worker (PackJobs); while one read runs, only the latest
 // selection waits, so holding an arrow key does not pile up reads of a large pack. An entry is read
@@ -18,6 +19,7 @@
 #include <QWidget>
 
 #include "pack/pack_listing.h"
+#include "pack/subtitle_conversion.h"
 #include "pack/subtitle_text.h"
 
 class QComboBox;
@@ -54,6 +56,8 @@ class PackPreview : public QWidget {
     void SetPack(std::filesystem::path pack);
     // Shows the entry `id`; `subtitle` and `readable` say whether there is text to show.
     void ShowEntry(const pack::EntryId& id, bool subtitle, bool readable);
+    // The conversion the extraction will make; the text shown follows it at once.
+    void SetConversion(const pack::SubtitleConversion& conversion);
     // The encodings the user chose, per entry.
     [[nodiscard]] const std::map<pack::EntryId, pack::TextEncoding>& overrides() const {
         return overrides_;
@@ -70,6 +74,7 @@ class PackPreview : public QWidget {
     void OnDecoded(std::uint64_t request, const Decoded& decoded);
     void OnEncodingChosen(int index);
     void ShowNote(const QString& note);
+    void ShowText();
     [[nodiscard]] std::optional<pack::TextEncoding> ChosenEncoding() const;
 
     PackJobs& jobs_;
@@ -85,6 +90,8 @@ class PackPreview : public QWidget {
     std::shared_ptr<const std::string> bytes_;  // what was read of the entry shown
     bool truncated_ = false;
     std::map<pack::EntryId, pack::TextEncoding> overrides_;
+    pack::SubtitleConversion conversion_;
+    std::shared_ptr<const Decoded> shownText_;  // the decoded text on show, for a new conversion
 
     QComboBox* encodingBox_;
     QLabel* info_;

@@ -1,6 +1,8 @@
 #include "ui/pack/pack_window.h"
 
+#include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -14,10 +16,12 @@
 #include "pack/extraction.h"
 #include "pack/video_naming.h"
 #include "ui/pack/pack_entry_list.h"
+#include "ui/pack/pack_episode_table.h"
 #include "ui/pack/pack_extraction_run.h"
 #include "ui/pack/pack_jobs.h"
 #include "ui/pack/pack_options_panel.h"
 #include "ui/pack/pack_preview.h"
+#include "ui/pack/plan_conversion.h"
 
 namespace varneth {
 
@@ -57,6 +61,8 @@ PackWindow::PackWindow(const QString& packPath, PackWindowHooks hooks, QWidget* 
     };
     preview_ = new PackPreview(*jobs_, previewFailed, &closing_, this);
     options_ = new PackOptionsPanel(info.absolutePath(), hooks_, this);
+    episodeTable_ = new PackEpisodeTable(this);
+    episodeTable_->setVisible(false);
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("extractProgress"));
     cancelButton_ = new QPushButton(QStringLiteral("取消"), this);
@@ -80,9 +86,11 @@ PackWindow::PackWindow(const QString& packPath, PackWindowHooks hooks, QWidget* 
     listLayout->addWidget(listInfo_);
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(listPane);
+    splitter->addWidget(episodeTable_);
     splitter->addWidget(preview_);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
+    splitter->setStretchFactor(2, 1);
     splitter->setChildrenCollapsible(false);
 
     auto* buttons = new QHBoxLayout;
@@ -101,6 +109,15 @@ PackWindow::PackWindow(const QString& packPath, PackWindowHooks hooks, QWidget* 
     connect(list_, &QTreeWidget::currentItemChanged, this, &PackWindow::OnSelectionChanged);
     connect(list_, &PackEntryList::checkedChanged, this, &PackWindow::OnCheckedChanged);
     connect(extractButton_, &QPushButton::clicked, this, &PackWindow::StartExtraction);
+    connect(options_, &PackOptionsPanel::conversionChanged, this, &PackWindow::OnConversionChanged);
+    connect(options_, &PackOptionsPanel::episodesChanged, this, &PackWindow::OnEpisodesChanged);
+    connect(episodeTable_, &PackEpisodeTable::closeRequested, options_,
+            &PackOptionsPanel::ForgetEpisodes);
+    connect(episodeTable_, &PackEpisodeTable::pairingChosen, this,
+            [this](const QString& key, int video) {
+                episodeChanges_[key.toStdString()] = video;
+                ShowEpisodes();
+            });
     connect(closeButton_, &QPushButton::clicked, this, &PackWindow::reject);
     connect(cancelButton_, &QPushButton::clicked, this, [this] {
         cancel_ = true;
@@ -143,6 +160,7 @@ void PackWindow::OnListed(pack::PackListing& listing, std::vector<pack::Language
     index_ = std::move(listing);
     languages_ = std::move(languages);
     emit listShown();
+    ProposeFromPackFolder();
     // Entries read before an error stay on the list; the message says why the rest is missing.
     // A nested pack that could not be read says so on its own row.
     if (!index_.error.ok() && index_.error.kind != pack::PackErrorKind::Cancelled) {
@@ -159,10 +177,14 @@ void PackWindow::OnSelectionChanged() {
 
 void PackWindow::OnCheckedChanged(int checkedCount) {
     extractButton_->setEnabled(checkedCount > 0 && !extracting_);
+    if (!episodeTable_->isHidden())
+        ShowEpisodes();
 }
 
 pack::ExtractionPlan PackWindow::PlanExtraction() const {
     const ExtractionChoice choice = options_->Choice();
+    if (!choice.episodes.empty())
+        return PlanForEpisodes().plan;
     pack::ExtractOptions options;
     options.targetFolder = choice.targetFolder;
     options.forVideo = choice.forVideo;
@@ -170,7 +192,16 @@ pack::ExtractionPlan PackWindow::PlanExtraction() const {
     options.recode.encoding = choice.encoding;
     options.recode.script = choice.script;
     options.sourceEncodings = preview_->overrides();
-    return pack::MakePlan(pack_, index_, options, languages_);
+    pack::ExtractionPlan plan = pack::MakePlan(pack_, index_, options, languages_);
+    // MakePlan takes no subtitle conversion: it is put on each text subtitle here.
+    ApplySubtitleConversion(plan, index_, choice.subtitle, options.sourceEncodings,
+                            options.forVideo);
+    return plan;
+}
+
+void PackWindow::OnConversionChanged() {
+    preview_->SetConversion(options_->Choice().subtitle);
+    ShowEpisodes();  // names follow the format and the language kept
 }
 
 void PackWindow::StartExtraction() {
@@ -180,6 +211,17 @@ void PackWindow::StartExtraction() {
     if (choice.forVideo.empty() && choice.targetFolder.empty()) {
         ShowMessage(QStringLiteral("请选择保存的文件夹。"));
         return;
+    }
+    extractedRows_.clear();
+    if (!choice.episodes.empty()) {
+        if (readingVideos_)
+            return;
+        const EpisodePlan planned = PlanForEpisodes();
+        extractedRows_ = planned.rows;
+        if (planned.plan.entries.empty()) {
+            ShowMessage(QStringLiteral("没有与视频配对的字幕。"));
+            return;
+        }
     }
     pack::ExtractControl control;
     control.cancel = &cancel_;
@@ -194,7 +236,12 @@ void PackWindow::StartExtraction() {
         *lastPost = at;
         jobs->Post([this, now] { OnProgress(now); });
     };
-    deletePack_ = choice.deletePack;
+    // A subtitle left unpaired is still only in the pack: the pack stays, and the summary says why.
+    const bool unpairedLeft =
+        std::any_of(extractedRows_.begin(), extractedRows_.end(),
+                    [](const EpisodeRow& row) { return row.video == kNoVideo; });
+    deletePack_ = choice.deletePack && !unpairedLeft;
+    keptForUnpaired_ = choice.deletePack && unpairedLeft;
     cancel_ = false;
     SetRunning(true);
     status_->setText(QStringLiteral("正在解压……"));
@@ -228,14 +275,18 @@ void PackWindow::OnExtracted(const pack::ExtractResult& result) {
         deleted = std::filesystem::remove(pack_, error);
         if (!deleted)
             deleteFailure = QStringLiteral("\n\n字幕包没有删除，请检查文件夹的写入权限。");
-    } else if (deletePack_ && result.error.ok() && !result.written.empty()) {
+    } else if ((deletePack_ || keptForUnpaired_) && result.error.ok() && !result.written.empty()) {
         deleteFailure = QStringLiteral("\n\n字幕包中还有没有解压的文件，没有删除。");
     }
     status_->setText(cancelled ? QStringLiteral("已取消解压，已写入 %1 个文件。")
                                      .arg(static_cast<qsizetype>(result.written.size()))
                                : QString());
     emit extractionEnded();
-    const QString summary = FromUtf8(ExtractionSummary(result, deleted)) + deleteFailure;
+    const QString summary =
+        FromUtf8(extractedRows_.empty()
+                     ? ExtractionSummary(result, deleted)
+                     : EpisodeSummary(result, episodeVideos_.videos, extractedRows_, deleted)) +
+        deleteFailure;
     if (!summary.isEmpty() && !closeWhenDone_)
         ShowMessage(summary);
     // A complete extraction is the end of the pack's road; after an error, a cancel or an entry
@@ -258,6 +309,7 @@ void PackWindow::SetRunning(bool running) {
     extracting_ = running;
     list_->setEnabled(!running);
     options_->setEnabled(!running);
+    episodeTable_->setEnabled(!running);
     progress_->setVisible(running);
     progress_->setRange(0, 0);  // busy until the first progress
     cancelButton_->setVisible(running);

@@ -6,7 +6,9 @@
 // message box the window owns. The listing is kept as the pack's index: the preview reads entries
 // by id, and an extraction is planned from the index on the GUI thread and carried out on a
 // worker. At the end a short summary names the files written; the pack is deleted, when asked,
-// only after a complete extraction.
+// only after a complete extraction. The subtitles may instead be paired with the videos of a folder
+// of episodes (pack_episode_window.cpp), and converted as the options say; the preview shows the
+// conversion.
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -15,8 +17,10 @@
 #include <QDialog>
 
 #include "pack/extraction_plan.h"
+#include "pack/folder_videos.h"
 #include "pack/pack_listing.h"
 #include "pack/video_naming.h"
+#include "ui/pack/pack_episode_plan.h"
 #include "ui/pack/pack_window_hooks.h"
 
 class QLabel;
@@ -27,6 +31,7 @@ class QTreeWidgetItem;
 namespace varneth {
 
 class PackEntryList;
+class PackEpisodeTable;
 class PackJobs;
 class PackOptionsPanel;
 class PackPreview;
@@ -47,6 +52,9 @@ class PackWindow : public QDialog {
     [[nodiscard]] bool extracting() const { return extracting_; }
     [[nodiscard]] PackEntryList* entryList() const { return list_; }
     [[nodiscard]] PackPreview* preview() const { return preview_; }
+    [[nodiscard]] PackEpisodeTable* episodeTable() const { return episodeTable_; }
+    // True while the videos of a folder are read for the episode table.
+    [[nodiscard]] bool readingVideos() const { return readingVideos_; }
 
   signals:
     void listShown();
@@ -59,6 +67,12 @@ class PackWindow : public QDialog {
     void StartListing();
     void OnListed(pack::PackListing& listing, std::vector<pack::LanguageTag>& languages);
     [[nodiscard]] pack::ExtractionPlan PlanExtraction() const;
+    [[nodiscard]] EpisodePlan PlanForEpisodes() const;
+    void ProposeFromPackFolder();
+    void OnEpisodesChanged();
+    void ReadVideos(const std::filesystem::path& folder);
+    void ShowEpisodes();
+    void OnConversionChanged();
     void OnSelectionChanged();
     void OnCheckedChanged(int checkedCount);
     void StartExtraction();
@@ -76,6 +90,14 @@ class PackWindow : public QDialog {
     bool extracting_ = false;
     bool closeWhenDone_ = false;
     bool deletePack_ = false;
+    bool keptForUnpaired_ = false;  // deleting was asked, but a subtitle was left unpaired
+    // Episode matching: the folder whose videos are read, its videos, the user's own pairings.
+    std::filesystem::path episodeFolder_;
+    pack::FolderVideos episodeVideos_;
+    std::map<std::string, int> episodeChanges_;
+    std::vector<EpisodeRow> extractedRows_;  // of the running extraction, for its summary
+    bool readingVideos_ = false;
+    bool proposalMade_ = false;
     QString listingMessage_;            // what the user was told about the list, if anything
     std::atomic<bool> cancel_{false};   // read by the listing and extraction workers
     std::atomic<bool> closing_{false};  // read by the preview's reads
@@ -84,6 +106,7 @@ class PackWindow : public QDialog {
     QLabel* listInfo_;
     PackPreview* preview_;
     PackOptionsPanel* options_;
+    PackEpisodeTable* episodeTable_;
     QProgressBar* progress_;
     QPushButton* cancelButton_;
     QPushButton* extractButton_;
