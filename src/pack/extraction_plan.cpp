@@ -23,6 +23,18 @@ LanguageTag AfterScriptChange(LanguageTag tag, ScriptChange change) {
     return tag;
 }
 
+// A bilingual subtitle that keeps one of its languages is tagged for that one.
+LanguageTag AfterLineChoice(LanguageTag tag, LineChoice lines) {
+    if (lines == LineChoice::English) {
+        return tag == LanguageTag::Unknown ? tag : LanguageTag::Eng;
+    }
+    if (lines == LineChoice::Chinese) {
+        return tag == LanguageTag::ChsEng ? LanguageTag::Chs
+                                          : (tag == LanguageTag::ChtEng ? LanguageTag::Cht : tag);
+    }
+    return tag;
+}
+
 std::string_view TargetEncodingText(TargetEncoding encoding) {
     switch (encoding) {
         case TargetEncoding::Keep:
@@ -131,7 +143,10 @@ class FolderClashes {
 }  // namespace
 
 std::string NameAfterConversion(const PackEntry& entry, const PlannedEntry& planned) {
-    if (!planned.converted || planned.conversion.subtitle.format != SubtitleTarget::Srt) {
+    // Only the formats the cue model reads become SRT; a .sub may be a VobSub bitmap, which
+    // keeps its name.
+    if (!planned.converted || planned.conversion.subtitle.format != SubtitleTarget::Srt ||
+        !HasExtensionAmong(entry.path, {"ass", "ssa", "vtt"})) {
         return entry.path;
     }
     const std::size_t dot = entry.path.rfind('.');
@@ -190,8 +205,10 @@ ExtractionPlan MakePlan(const std::filesystem::path& pack, const PackListing& in
                 planned.conversion.recode.source = source->second;
             }
         }
-        planned.tag =
-            planned.converted ? AfterScriptChange(guessed, options.recode.script) : guessed;
+        planned.tag = planned.converted
+                          ? AfterLineChoice(AfterScriptChange(guessed, options.recode.script),
+                                            options.subtitle.lines)
+                          : guessed;
         const std::string name = NameAfterConversion(*entry, planned);
         if (entry->subtitle && !options.forVideo.empty()) {
             planned.target = namer.TargetFor(name, planned.tag);

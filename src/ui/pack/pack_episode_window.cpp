@@ -24,9 +24,9 @@ EpisodePlan PackWindow::PlanForEpisodes() const {
     options.ids = list_->CheckedIds();
     options.recode.encoding = choice.encoding;
     options.recode.script = choice.script;
+    options.subtitle = choice.subtitle;
     options.sourceEncodings = preview_->overrides();
-    pack::ExtractionPlan flat = pack::MakePlan(pack_, index_, options, languages_);
-    ApplySubtitleConversion(flat, index_, choice.subtitle, options.sourceEncodings, {});
+    const pack::ExtractionPlan flat = pack::MakePlan(pack_, index_, options, languages_);
     return PlanEpisodes(flat, index_, episodeVideos_.videos, episodeChanges_);
 }
 

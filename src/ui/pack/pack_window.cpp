@@ -191,12 +191,9 @@ pack::ExtractionPlan PackWindow::PlanExtraction() const {
     options.ids = list_->CheckedIds();
     options.recode.encoding = choice.encoding;
     options.recode.script = choice.script;
+    options.subtitle = choice.subtitle;
     options.sourceEncodings = preview_->overrides();
-    pack::ExtractionPlan plan = pack::MakePlan(pack_, index_, options, languages_);
-    // MakePlan takes no subtitle conversion: it is put on each text subtitle here.
-    ApplySubtitleConversion(plan, index_, choice.subtitle, options.sourceEncodings,
-                            options.forVideo);
-    return plan;
+    return pack::MakePlan(pack_, index_, options, languages_);
 }
 
 void PackWindow::OnConversionChanged() {

@@ -160,8 +160,6 @@ class PackEpisodesTest : public PackWindowTestBase {
         Extract(*window);
         const QString written = QDir(folder_->path()).filePath("Movie.双语.srt");
         QVERIFY2(QFileInfo::exists(written), qPrintable(FilesIn(folder_->path()).join(',')));
-        QEXPECT_FAIL("", "the extraction writes the conversion once the library applies it",
-                     Continue);
         QVERIFY(!FileBytes(written).contains("Dialogue:"));
     }
 
@@ -175,15 +173,15 @@ class PackEpisodesTest : public PackWindowTestBase {
                                         demo::ZipNames::Utf8));
         const pack::PackListing index = pack::ListPack(pack, {}, nullptr);
         const std::filesystem::path video = std::filesystem::path(pack).parent_path() / "Film.mkv";
-        pack::ExtractOptions options;
-        options.forVideo = video;
-        pack::ExtractionPlan plan =
-            pack::MakePlan(pack, index, options, pack::GuessEntryLanguages(pack, index, nullptr));
         pack::SubtitleConversion conversion;
         conversion.format = pack::SubtitleTarget::Srt;
         conversion.lines = pack::LineChoice::Chinese;
         conversion.shiftMs = -1500;
-        ApplySubtitleConversion(plan, index, conversion, {}, video);
+        pack::ExtractOptions options;
+        options.forVideo = video;
+        options.subtitle = conversion;
+        const pack::ExtractionPlan plan =
+            pack::MakePlan(pack, index, options, pack::GuessEntryLanguages(pack, index, nullptr));
         QCOMPARE(plan.entries.size(), std::size_t(2));
         const pack::PlannedEntry& ass = plan.entries[0];
         QVERIFY(ass.converted);
