@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "child_commands.h"
 #include "commands.h"
 
 namespace {
@@ -16,6 +17,9 @@ constexpr const char* kUsage =
     "                    [--encoding keep|utf8|utf8-bom|gb18030]\n"
     "                    [--script keep|simplified|traditional] [--for-video VIDEO]\n"
     "                    [--keep-folders] [--overwrite] [--names-encoding ENC]\n"
+    "       varneth-pack read FILE --id ID [--max-bytes N]\n"
+    "       varneth-pack languages [--names-encoding ENC] FILE\n"
+    "       varneth-pack run-plan PLAN.json [--progress-json]\n"
     "exit status: 0 done, 1 read or write error, 2 usage, 3 encrypted, 4 damaged or truncated,\n"
     "             5 unsupported format, 6 a limit reached, 7 disk full, 8 no permission,\n"
     "             9 cancelled, 10 not found, 11 too costly to read (out of memory)\n";
@@ -38,6 +42,9 @@ int main(int argc, char** argv) {
     }
     if (command == "extract") {
         return varneth::pack::tool::Extract(args);
+    }
+    if (int status = 0; varneth::pack::tool::RunChildCommand(command, args, status)) {
+        return status;
     }
     std::fprintf(stderr, "varneth-pack: unknown command \"%s\"\n%s", command.c_str(), kUsage);
     return varneth::pack::tool::kUsageStatus;
