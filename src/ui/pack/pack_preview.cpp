@@ -150,39 +150,37 @@ void PackPreview::StartRead() {
     ++inFlight_;
     const std::uint64_t request = request_;
     // The entry is read by a capped child, which the jobs end at once when the window goes.
-    jobs_.StartWithChildren(
-        [this, request, pack = pack_, id = id_, closing = cancel_,
-         forced = ChosenEncoding()](const platform::ChildCancel& cancel) -> PackJobs::Delivery {
-            pack::EntryBytes entry;
-            if (pack::IsCancelled(closing))
-                entry.error = pack::CancelledError();
-            else
-                entry = platform::ReadEntryInChild(pack, id, kPreviewBytes, {}, &cancel);
-            auto decoded = std::make_shared<Decoded>();
-            std::shared_ptr<const std::string> bytes;
-            if (!entry.error.ok()) {
-                decoded->error = entry.error;
-            } else {
-                if (entry.truncated)
-                    entry.bytes.resize(WholeLines(entry.bytes).size());
-                bytes = std::make_shared<const std::string>(std::move(entry.bytes));
-                DecodeInto(*decoded, *bytes, entry.truncated, forced);
+    jobs_.StartWithChildren([this, request, pack = pack_, id = id_, closing = cancel_,
+                             forced = ChosenEncoding()](const platform::ChildCancel& cancel) {
+        pack::EntryBytes entry =
+            pack::IsCancelled(closing)
+                ? pack::EntryBytes{{}, false, pack::CancelledError()}
+                : platform::ReadEntryInChild(pack, id, kPreviewBytes, {}, &cancel);
+        auto decoded = std::make_shared<Decoded>();
+        std::shared_ptr<const std::string> bytes;
+        if (!entry.error.ok()) {
+            decoded->error = entry.error;
+        } else {
+            if (entry.truncated)
+                entry.bytes.resize(WholeLines(entry.bytes).size());
+            bytes = std::make_shared<const std::string>(std::move(entry.bytes));
+            DecodeInto(*decoded, *bytes, entry.truncated, forced);
+        }
+        return PackJobs::Delivery([this, request, bytes, decoded, truncated = entry.truncated] {
+            reading_ = false;
+            --inFlight_;
+            if (readWaiting_) {
+                readWaiting_ = false;
+                StartRead();
+                return;
             }
-            return [this, request, bytes, decoded, truncated = entry.truncated] {
-                reading_ = false;
-                --inFlight_;
-                if (readWaiting_) {
-                    readWaiting_ = false;
-                    StartRead();
-                    return;
-                }
-                if (request != request_)
-                    return;
-                bytes_ = bytes;
-                truncated_ = truncated;
-                OnDecoded(request, *decoded);
-            };
+            if (request != request_)
+                return;
+            bytes_ = bytes;
+            truncated_ = truncated;
+            OnDecoded(request, *decoded);
         });
+    });
 }
 
 void PackPreview::StartDecode(std::shared_ptr<const std::string> bytes, bool truncated) {
