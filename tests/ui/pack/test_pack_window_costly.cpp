@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "pack_window_test_base.h"
+#include "ui/pack/saved_file.h"
 
 using namespace varneth;
 using namespace varneth::testing;
@@ -93,6 +94,18 @@ class PackWindowCostlyTest : public PackWindowTestBase {
         qInfo("closed in %lld ms", static_cast<long long>(ms));
         QVERIFY2(ms < 2000, qPrintable(QString::number(ms)));
         QVERIFY(recorder_.messages.isEmpty());
+    }
+
+    // The download dialog tells a saved pack on its own thread: by the first bytes, never by
+    // opening the pack, so a gzip that holds itself is a pack at once, not a hang.
+    void aSavedCostlyPackIsToldByItsFirstBytes() {
+        const std::filesystem::path pack = Fixture("test_read_filter_gzip_recursive.gz");
+        if (!std::filesystem::exists(pack))
+            QSKIP("the libarchive test packs are not beside the clone");
+        QElapsedTimer sniffing;
+        sniffing.start();
+        QCOMPARE(SniffSavedFile(QString::fromStdString(pack.string())), SavedFileKind::Pack);
+        QVERIFY2(sniffing.elapsed() < 2000, qPrintable(QString::number(sniffing.elapsed())));
     }
 };
 
