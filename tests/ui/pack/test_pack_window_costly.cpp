@@ -54,6 +54,12 @@ class PackWindowCostlyTest : public PackWindowTestBase {
         const std::filesystem::path pack = Fixture(file.toUtf8().constData());
         if (!std::filesystem::exists(pack))
             QSKIP("the libarchive test packs are not beside the clone");
+#if defined(__SANITIZE_THREAD__)
+        // ThreadSanitizer maps terabytes of shadow memory, so its child runs without a memory
+        // cap: the RAR's gigabyte is then granted and the pack lists. Time still caps the gzip.
+        if (file.endsWith(".rar"))
+            QSKIP("no memory cap on a child under ThreadSanitizer");
+#endif
         PackWindow window(QString::fromStdString(pack.string()), recorder_.Hooks());
         window.show();
         auto* info = window.findChild<QLabel*>("listInfo");
@@ -64,8 +70,8 @@ class PackWindowCostlyTest : public PackWindowTestBase {
             info->update();
             QTRY_VERIFY_WITH_TIMEOUT(counter.paints >= asked || !window.listing(), 5000);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!recorder_.messages.isEmpty(), 60000);
-        QVERIFY(!window.listing());
+        QTRY_VERIFY_WITH_TIMEOUT(!window.listing(), 60000);
+        QVERIFY(!recorder_.messages.isEmpty());
         QVERIFY2(messages.contains(recorder_.messages.first()),
                  qPrintable(recorder_.messages.first()));
         // Still a window: it paints, and its buttons answer.
