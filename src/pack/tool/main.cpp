@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "child_commands.h"
 #include "commands.h"
 #include "episode_commands.h"
 
@@ -24,6 +25,9 @@ constexpr const char* kUsage =
     "       --tags chs|iso (the language tags of names made for a video)\n"
     "       frame rates: 23.976, 24, 25, 29.97, 30\n"
     "match prints which subtitle goes beside which video and writes nothing\n"
+    "       varneth-pack read FILE --id ID [--max-bytes N]\n"
+    "       varneth-pack languages [--names-encoding ENC] FILE\n"
+    "       varneth-pack run-plan PLAN.json [--progress-json]\n"
     "exit status: 0 done, 1 read or write error, 2 usage, 3 encrypted, 4 damaged or truncated,\n"
     "             5 unsupported format, 6 a limit reached, 7 disk full, 8 no permission,\n"
     "             9 cancelled, 10 not found, 11 too costly to read (out of memory)\n";
@@ -49,6 +53,9 @@ int main(int argc, char** argv) {
     }
     if (command == "extract") {
         return varneth::pack::tool::Extract(args);
+    }
+    if (int status = 0; varneth::pack::tool::RunChildCommand(command, args, status)) {
+        return status;
     }
     std::fprintf(stderr, "varneth-pack: unknown command \"%s\"\n%s", command.c_str(), kUsage);
     return varneth::pack::tool::kUsageStatus;

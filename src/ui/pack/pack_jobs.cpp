@@ -14,6 +14,11 @@ PackJobs::~PackJobs() {
         std::lock_guard lock(mutex_);
         workers.swap(workers_);
     }
+    // Every child first, so that no join waits for one to end on its own.
+    for (Worker& worker : workers) {
+        if (worker.cancel)
+            worker.cancel->Cancel();
+    }
     for (Worker& worker : workers)
         worker.thread.join();
     std::lock_guard lock(mutex_);
@@ -21,9 +26,21 @@ PackJobs::~PackJobs() {
 }
 
 void PackJobs::Start(std::function<Delivery()> work) {
+    Launch(std::move(work), nullptr);
+}
+
+std::shared_ptr<platform::ChildCancel> PackJobs::StartWithChildren(ChildWork work) {
+    auto cancel = std::make_shared<platform::ChildCancel>();
+    Launch([cancel, work = std::move(work)] { return work(*cancel); }, cancel);
+    return cancel;
+}
+
+void PackJobs::Launch(std::function<Delivery()> work,
+                      std::shared_ptr<platform::ChildCancel> cancel) {
     JoinFinished();
     std::lock_guard lock(mutex_);
     Worker& worker = workers_.emplace_back();
+    worker.cancel = std::move(cancel);
     worker.thread = std::thread([this, &worker, work = std::move(work)] {
         Delivery delivery = work();
         {

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "platform/pack_child_jobs.h"
 #include "ui/pack/pack_jobs.h"
 
 namespace varneth {
@@ -148,9 +149,13 @@ void PackPreview::StartRead() {
     reading_ = true;
     ++inFlight_;
     const std::uint64_t request = request_;
-    jobs_.Start([this, request, pack = pack_, id = id_, cancel = cancel_,
-                 forced = ChosenEncoding()]() -> PackJobs::Delivery {
-        pack::EntryBytes entry = pack::ReadEntry(pack, id, kPreviewBytes, cancel);
+    // The entry is read by a capped child, which the jobs end at once when the window goes.
+    jobs_.StartWithChildren([this, request, pack = pack_, id = id_, closing = cancel_,
+                             forced = ChosenEncoding()](const platform::ChildCancel& cancel) {
+        pack::EntryBytes entry =
+            pack::IsCancelled(closing)
+                ? pack::EntryBytes{{}, false, pack::CancelledError()}
+                : platform::ReadEntryInChild(pack, id, kPreviewBytes, {}, &cancel);
         auto decoded = std::make_shared<Decoded>();
         std::shared_ptr<const std::string> bytes;
         if (!entry.error.ok()) {
@@ -161,7 +166,7 @@ void PackPreview::StartRead() {
             bytes = std::make_shared<const std::string>(std::move(entry.bytes));
             DecodeInto(*decoded, *bytes, entry.truncated, forced);
         }
-        return [this, request, bytes, decoded, truncated = entry.truncated] {
+        return PackJobs::Delivery([this, request, bytes, decoded, truncated = entry.truncated] {
             reading_ = false;
             --inFlight_;
             if (readWaiting_) {
@@ -174,7 +179,7 @@ void PackPreview::StartRead() {
             bytes_ = bytes;
             truncated_ = truncated;
             OnDecoded(request, *decoded);
-        };
+        });
     });
 }
 

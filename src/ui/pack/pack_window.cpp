@@ -12,9 +12,9 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "pack/entry_languages.h"
 #include "pack/extraction.h"
 #include "pack/video_naming.h"
+#include "platform/pack_child_jobs.h"
 #include "ui/pack/pack_entry_list.h"
 #include "ui/pack/pack_episode_table.h"
 #include "ui/pack/pack_extraction_run.h"
@@ -120,7 +120,7 @@ PackWindow::PackWindow(const QString& packPath, PackWindowHooks hooks, QWidget* 
             });
     connect(closeButton_, &QPushButton::clicked, this, &PackWindow::reject);
     connect(cancelButton_, &QPushButton::clicked, this, [this] {
-        cancel_ = true;
+        CancelExtraction();
         cancelButton_->setEnabled(false);
         status_->setText(QStringLiteral("正在取消……"));
     });
@@ -128,18 +128,24 @@ PackWindow::PackWindow(const QString& packPath, PackWindowHooks hooks, QWidget* 
 }
 
 PackWindow::~PackWindow() {
-    cancel_ = true;
     closing_ = true;
-    jobs_.reset();
+    jobs_.reset();  // kills the children first: never waits for a listing or a read to end
 }
 
+// The pack is listed, and its subtitles' languages guessed, in a capped child: a pack that
+// makes the reading library run without end costs the child, never this window.
 void PackWindow::StartListing() {
-    jobs_->Start([this, pack = pack_]() -> PackJobs::Delivery {
-        auto listing = std::make_shared<pack::PackListing>(pack::ListPack(pack, {}, &cancel_));
-        auto languages = std::make_shared<std::vector<pack::LanguageTag>>(
-            pack::GuessEntryLanguages(pack, *listing, &cancel_));
-        return [this, listing, languages] { OnListed(*listing, *languages); };
+    jobs_->StartWithChildren([this, pack = pack_](
+                                 const platform::ChildCancel& cancel) -> PackJobs::Delivery {
+        auto index =
+            std::make_shared<platform::PackIndex>(platform::IndexPackInChild(pack, {}, &cancel));
+        return [this, index] { OnListed(index->listing, index->languages); };
     });
+}
+
+void PackWindow::CancelExtraction() {
+    if (extractionCancel_)
+        extractionCancel_->Cancel();
 }
 
 void PackWindow::OnListed(pack::PackListing& listing, std::vector<pack::LanguageTag>& languages) {
@@ -220,13 +226,11 @@ void PackWindow::StartExtraction() {
             return;
         }
     }
-    pack::ExtractControl control;
-    control.cancel = &cancel_;
     // Progress is passed on at most every 50 ms: the GUI thread repaints, it is not flooded.
     auto lastPost = std::make_shared<std::chrono::steady_clock::time_point>();
     // The worker holds the jobs themselves, not the member: while the window goes away, jobs_ is
     // already empty when their destructor waits for this worker.
-    control.progress = [this, jobs = jobs_.get(), lastPost](const pack::ExtractProgress& now) {
+    auto onProgress = [this, jobs = jobs_.get(), lastPost](const pack::ExtractProgress& now) {
         const auto at = std::chrono::steady_clock::now();
         if (at - *lastPost < std::chrono::milliseconds(50))
             return;
@@ -239,12 +243,15 @@ void PackWindow::StartExtraction() {
                     [](const EpisodeRow& row) { return row.video == kNoVideo; });
     deletePack_ = choice.deletePack && !unpairedLeft;
     keptForUnpaired_ = choice.deletePack && unpairedLeft;
-    cancel_ = false;
     SetRunning(true);
     status_->setText(QStringLiteral("正在解压……"));
-    jobs_->Start(
-        [this, plan = PlanExtraction(), control = std::move(control)]() -> PackJobs::Delivery {
-            auto result = std::make_shared<pack::ExtractResult>(pack::ExtractByPlan(plan, control));
+    // Planned here, carried out by a capped child: it alone reads the pack.
+    extractionCancel_ = jobs_->StartWithChildren(
+        [this, plan = PlanExtraction(), onProgress = std::move(onProgress)](
+            const platform::ChildCancel& cancel) -> PackJobs::Delivery {
+            const platform::PackToolRun run{{}, platform::PackExtractCaps()};
+            auto result = std::make_shared<pack::ExtractResult>(
+                platform::ExtractInChild(plan, run, &cancel, onProgress));
             return [this, result] { OnExtracted(*result); };
         });
 }
@@ -261,6 +268,7 @@ void PackWindow::OnProgress(const pack::ExtractProgress& progress) {
 }
 
 void PackWindow::OnExtracted(const pack::ExtractResult& result) {
+    extractionCancel_.reset();
     SetRunning(false);
     const bool cancelled = result.error.kind == pack::PackErrorKind::Cancelled;
     bool deleted = false;
@@ -294,7 +302,7 @@ void PackWindow::OnExtracted(const pack::ExtractResult& result) {
 
 void PackWindow::reject() {
     if (extracting_) {
-        cancel_ = true;
+        CancelExtraction();
         closeWhenDone_ = true;
         status_->setText(QStringLiteral("正在取消……"));
         return;

@@ -5,10 +5,11 @@
 // throughout. Every error of the pack library reaches the user as its Chinese message, in a
 // message box the window owns. The listing is kept as the pack's index: the preview reads entries
 // by id, and an extraction is planned from the index on the GUI thread and carried out on a
-// worker. At the end a short summary names the files written; the pack is deleted, when asked,
-// only after a complete extraction. The subtitles may instead be paired with the videos of a folder
-// of episodes (pack_episode_window.cpp), and converted as the options say; the preview shows the
-// conversion.
+// worker. Whatever reads the pack runs in a capped child of varneth-pack (pack_child_jobs.h): a
+// pack too costly to read says "字幕包太复杂或已损坏，已停止读取" and the window stays usable. At
+// the end a short summary names the files written; the pack is deleted, when asked, only after a
+// complete extraction. The subtitles may instead be paired with the videos of a folder of episodes
+// (pack_episode_window.cpp), and converted as the options say; the preview shows the conversion.
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -35,6 +36,9 @@ class PackEpisodeTable;
 class PackJobs;
 class PackOptionsPanel;
 class PackPreview;
+namespace platform {
+class ChildCancel;
+}
 namespace pack {
 struct ExtractResult;
 struct ExtractProgress;
@@ -45,7 +49,7 @@ class PackWindow : public QDialog {
   public:
     explicit PackWindow(const QString& packPath, PackWindowHooks hooks = DefaultPackWindowHooks(),
                         QWidget* parent = nullptr);
-    ~PackWindow() override;  // cancels what runs and joins its workers
+    ~PackWindow() override;  // ends its children at once and joins its workers
 
     // True from opening until the list has arrived, and while an extraction runs.
     [[nodiscard]] bool listing() const { return listing_; }
@@ -76,6 +80,7 @@ class PackWindow : public QDialog {
     void OnSelectionChanged();
     void OnCheckedChanged(int checkedCount);
     void StartExtraction();
+    void CancelExtraction();
     void OnProgress(const pack::ExtractProgress& progress);
     void OnExtracted(const pack::ExtractResult& result);
     void SetRunning(bool running);
@@ -98,9 +103,9 @@ class PackWindow : public QDialog {
     std::vector<EpisodeRow> extractedRows_;  // of the running extraction, for its summary
     bool readingVideos_ = false;
     bool proposalMade_ = false;
-    QString listingMessage_;            // what the user was told about the list, if anything
-    std::atomic<bool> cancel_{false};   // read by the listing and extraction workers
-    std::atomic<bool> closing_{false};  // read by the preview's reads
+    QString listingMessage_;  // what the user was told about the list, if anything
+    std::shared_ptr<platform::ChildCancel> extractionCancel_;  // while an extraction runs
+    std::atomic<bool> closing_{false};                         // read by the preview's reads
 
     PackEntryList* list_;
     QLabel* listInfo_;

@@ -1,12 +1,26 @@
 #include "ui/pack/saved_file.h"
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "pack/sniff.h"
 
 namespace varneth {
 
 SavedFileKind SniffSavedFile(const QString& path) {
-    const pack::Sniffed sniffed = pack::SniffFile(std::filesystem::path(path.toStdU16String()));
-    return pack::IsPack(sniffed.kind) ? SavedFileKind::Pack : SavedFileKind::Other;
+    // The first 4 KB tell a pack by its magic bytes; the pack itself is never opened here, on
+    // the window's thread: a crafted stream can make the reading library run without end, and
+    // only the pack window's capped child reads one.
+    const std::filesystem::path file(path.toStdU16String());
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        return SavedFileKind::Other;
+    std::ifstream in(file, std::ios::binary);
+    std::string head(4096, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    return pack::IsPack(pack::SniffBytes(head).kind) ? SavedFileKind::Pack : SavedFileKind::Other;
 }
 
 }  // namespace varneth

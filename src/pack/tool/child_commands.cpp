@@ -1,0 +1,202 @@
+#include "child_commands.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "commands.h"
+#include "pack/entry_id.h"
+#include "pack/entry_languages.h"
+#include "pack/extraction.h"
+#include "pack/listing_json.h"
+#include "pack/pack_listing.h"
+#include "pack/plan_json.h"
+
+namespace varneth::pack::tool {
+namespace {
+
+std::atomic<bool> stopAsked{false};
+
+void OnStop(int) {
+    stopAsked.store(true);
+}
+
+int Usage(const std::string& message) {
+    std::fprintf(stderr, "varneth-pack: %s (see varneth-pack --help)\n", message.c_str());
+    return kUsageStatus;
+}
+
+int Fail(const PackError& error) {
+    std::fprintf(stderr, "varneth-pack: %s: %s\n", std::string(UserMessage(error.kind)).c_str(),
+                 error.detail.c_str());
+    return ExitStatus(error.kind);
+}
+
+// FILE and at most the options named: "--name value" pairs and bare flags.
+struct Arguments {
+    std::string file;
+    std::vector<std::pair<std::string, std::string>> options;
+    std::vector<std::string> flags;
+    std::string error;
+
+    [[nodiscard]] std::optional<std::string> value(std::string_view name) const {
+        for (const auto& [key, v] : options) {
+            if (key == name)
+                return v;
+        }
+        return std::nullopt;
+    }
+};
+
+Arguments Read(const std::vector<std::string>& args, std::vector<std::string_view> withValue,
+               std::vector<std::string_view> flags) {
+    Arguments out;
+    for (std::size_t i = 0; i < args.size() && out.error.empty(); ++i) {
+        const std::string& arg = args[i];
+        if (std::find(withValue.begin(), withValue.end(), arg) != withValue.end()) {
+            if (i + 1 >= args.size())
+                out.error = arg + " needs a value";
+            else
+                out.options.emplace_back(arg, args[++i]);
+        } else if (std::find(flags.begin(), flags.end(), arg) != flags.end()) {
+            out.flags.push_back(arg);
+        } else if (arg.starts_with("--")) {
+            out.error = "unknown option " + arg;
+        } else if (!out.file.empty()) {
+            out.error = "more than one file given";
+        } else {
+            out.file = arg;
+        }
+    }
+    if (out.error.empty() && out.file.empty())
+        out.error = "no file given";
+    return out;
+}
+
+int ReadCommand(const std::vector<std::string>& args) {
+    const Arguments parsed = Read(args, {"--id", "--max-bytes"}, {});
+    if (!parsed.error.empty())
+        return Usage(parsed.error);
+    const std::optional<EntryId> id = ParseEntryId(parsed.value("--id").value_or(""));
+    if (!id)
+        return Usage("read needs --id ID, as list --json gives it: 3/0");
+    std::uint64_t maxBytes = 1 << 20;
+    if (const auto text = parsed.value("--max-bytes")) {
+        char* end = nullptr;
+        maxBytes = std::strtoull(text->c_str(), &end, 10);
+        if (text->empty() || *end != '\0')
+            return Usage("bad --max-bytes " + *text);
+    }
+    const EntryBytes entry = ReadEntry(parsed.file, *id, maxBytes);
+    if (!entry.error.ok())
+        return Fail(entry.error);
+    if (std::fwrite(entry.bytes.data(), 1, entry.bytes.size(), stdout) != entry.bytes.size() ||
+        std::fflush(stdout) != 0) {
+        return Fail({PackErrorKind::Io, "cannot write to standard output"});
+    }
+    std::fprintf(stderr, "{\"read\":{\"bytes\":%zu,\"truncated\":%s}}\n", entry.bytes.size(),
+                 entry.truncated ? "true" : "false");
+    return 0;
+}
+
+int LanguagesCommand(const std::vector<std::string>& args) {
+    const Arguments parsed = Read(args, {"--names-encoding"}, {});
+    if (!parsed.error.empty())
+        return Usage(parsed.error);
+    ListOptions options;
+    if (auto name = parsed.value("--names-encoding");
+        name && !ParseNamesEncoding(*name, options.names)) {
+        return Usage("unknown names encoding " + *name);
+    }
+    const PackListing listing = ListPack(parsed.file, options);
+    const std::vector<LanguageTag> languages = GuessEntryLanguages(parsed.file, listing);
+    const std::string out = IndexToJson(listing, languages) + "\n";
+    std::fputs(out.c_str(), stdout);
+    std::fflush(stdout);
+    // The index says what went wrong, nested packs' errors included; the status says the
+    // listing's own, so that a script need not read the JSON to see the pack is not whole.
+    return listing.error.ok() ? 0 : Fail(listing.error);
+}
+
+// A plan is small (a line per entry, at most the entry limit of them): more is not a plan.
+constexpr long kLargestPlan = 64l << 20;
+
+bool ReadPlanFile(const std::string& file, std::string& out) {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f)
+        return false;
+    char buffer[65536];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 &&
+           out.size() + n <= std::size_t(kLargestPlan)) {
+        out.append(buffer, n);
+    }
+    const bool whole = std::feof(f) != 0 && !std::ferror(f);
+    std::fclose(f);
+    return whole;
+}
+
+int RunPlanCommand(const std::vector<std::string>& args) {
+    const Arguments parsed = Read(args, {}, {"--progress-json"});
+    if (!parsed.error.empty())
+        return Usage(parsed.error);
+    std::string text;
+    if (!ReadPlanFile(parsed.file, text))
+        return Fail({PackErrorKind::Io, "cannot read the plan " + parsed.file});
+    ExtractionPlan plan;
+    if (!PlanFromJson(text, plan))
+        return Usage("the plan " + parsed.file + " is not one");
+    // The plan came from a file: a target outside its folder is refused before anything is
+    // written, whoever wrote the file.
+    if (!TargetsStayInFolder(plan))
+        return Usage("a target of the plan lies outside its folder");
+    std::signal(SIGINT, OnStop);
+    std::signal(SIGTERM, OnStop);
+    ExtractControl control;
+    control.cancel = &stopAsked;
+    if (std::find(parsed.flags.begin(), parsed.flags.end(), "--progress-json") !=
+        parsed.flags.end()) {
+        // At most every 50 ms: the reader repaints a bar, it needs no more.
+        control.progress = [last = std::chrono::steady_clock::time_point{}](
+                               const ExtractProgress& progress) mutable {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - last < std::chrono::milliseconds(50))
+                return;
+            last = now;
+            std::fprintf(stderr, "%s\n", ProgressToJson(progress).c_str());
+            std::fflush(stderr);
+        };
+    }
+    const ExtractResult result = ExtractByPlan(plan, control);
+    const std::string out = ResultToJson(result) + "\n";
+    std::fputs(out.c_str(), stdout);
+    std::fflush(stdout);
+    for (const SkippedEntry& skipped : result.skipped) {
+        std::fprintf(stderr, "varneth-pack: skipped %s: %s\n", ToString(skipped.id).c_str(),
+                     std::string(UserMessage(skipped.why)).c_str());
+    }
+    if (!result.error.ok())
+        return Fail(result.error);
+    return result.complete() ? 0 : ExitStatus(result.skipped.front().why);
+}
+
+}  // namespace
+
+bool RunChildCommand(const std::string& command, const std::vector<std::string>& args,
+                     int& status) {
+    if (command == "read")
+        status = ReadCommand(args);
+    else if (command == "languages")
+        status = LanguagesCommand(args);
+    else if (command == "run-plan")
+        status = RunPlanCommand(args);
+    else
+        return false;
+    return true;
+}
+
+}  // namespace varneth::pack::tool

@@ -1,0 +1,39 @@
+#pragma once
+// The pack window's work in a capped child of varneth-pack: the index with its language guesses,
+// one entry's first bytes for the preview, and the extraction of a plan made in the window. Each
+// call blocks its (worker) thread until the child has ended; a cancel ends the child at once. A
+// pack that reaches a cap ends as PackErrorKind TooCostly, never as the program's end.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pack/extraction.h"
+#include "pack/extraction_plan.h"
+#include "pack/pack_listing.h"
+#include "pack/video_naming.h"
+#include "platform/pack_process.h"
+
+namespace varneth::platform {
+
+struct PackIndex {
+    pack::PackListing listing;  // its error says what ended the listing, a cap included
+    std::vector<pack::LanguageTag> languages;  // one per entry of the listing
+};
+
+// `varneth-pack languages PACK`.
+PackIndex IndexPackInChild(const std::filesystem::path& pack, const PackToolRun& run,
+                           const ChildCancel* cancel = nullptr);
+
+// `varneth-pack read PACK --id ID --max-bytes N`.
+pack::EntryBytes ReadEntryInChild(const std::filesystem::path& pack, const pack::EntryId& id,
+                                  std::uint64_t maxBytes, const PackToolRun& run,
+                                  const ChildCancel* cancel = nullptr);
+
+// `varneth-pack run-plan PLAN.json --progress-json`, the plan written to a temporary file that
+// is removed afterwards. `onProgress` runs on the calling thread. A child ended by a cap or a
+// cancel leaves the files it completed in place, and its result says only why it ended.
+pack::ExtractResult ExtractInChild(
+    const pack::ExtractionPlan& plan, const PackToolRun& run, const ChildCancel* cancel = nullptr,
+    const std::function<void(const pack::ExtractProgress&)>& onProgress = {});
+
+}  // namespace varneth::platform
