@@ -96,7 +96,7 @@ void PackWindow::ReadVideos(const std::filesystem::path& folder) {
 }
 
 void PackWindow::ShowEpisodes() {
-    if (!!episodeTable_->isHidden() || readingVideos_)
+    if (episodeTable_->isHidden() || readingVideos_)
         return;
     if (episodeVideos_.error != pack::FolderError::None) {
         const std::string_view message = pack::FolderErrorMessage(episodeVideos_.error);
