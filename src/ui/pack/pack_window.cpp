@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "pack/extraction.h"
+#include "pack/nested_pack.h"
 #include "pack/video_naming.h"
 #include "platform/pack_child_jobs.h"
 #include "ui/pack/pack_entry_list.h"
@@ -33,11 +34,6 @@ QString FromUtf8(std::string_view text) {
 
 QString Message(pack::PackErrorKind kind) {
     return FromUtf8(pack::UserMessage(kind));
-}
-
-std::string_view LastPart(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -264,7 +260,7 @@ void PackWindow::OnProgress(const pack::ExtractProgress& progress) {
         progress_->setValue(static_cast<int>(
             std::min<std::uint64_t>(1000, progress.bytesWritten * 1000 / progress.bytesExpected)));
     }
-    status_->setText(QStringLiteral("正在解压：%1").arg(FromUtf8(LastPart(progress.currentEntry))));
+    status_->setText(QStringLiteral("正在解压：%1").arg(FromUtf8(pack::LastPart(progress.currentEntry))));
 }
 
 void PackWindow::OnExtracted(const pack::ExtractResult& result) {
