@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "arguments.h"
 #include "commands.h"
 #include "pack/entry_id.h"
 #include "pack/entry_languages.h"
@@ -23,17 +24,6 @@ std::atomic<bool> stopAsked{false};
 
 void OnStop(int) {
     stopAsked.store(true);
-}
-
-int Usage(const std::string& message) {
-    std::fprintf(stderr, "varneth-pack: %s (see varneth-pack --help)\n", message.c_str());
-    return kUsageStatus;
-}
-
-int Fail(const PackError& error) {
-    std::fprintf(stderr, "varneth-pack: %s: %s\n", std::string(UserMessage(error.kind)).c_str(),
-                 error.detail.c_str());
-    return ExitStatus(error.kind);
 }
 
 // FILE and at most the options named: "--name value" pairs and bare flags.
