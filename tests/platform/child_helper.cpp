@@ -17,9 +17,13 @@ int main(int argc, char** argv) {
     }
     if (mode == "allocate") {
         constexpr std::size_t kPiece = 8u << 20;
-        for (;;) {
+        for (std::size_t taken = 0;; taken += kPiece) {
             void* piece = std::malloc(kPiece);
             if (piece == nullptr) {
+                // Says how much it got, in MiB, so that the test can hold the cap to it.
+                char said[32];
+                const int n = std::snprintf(said, sizeof said, "%zu\n", taken >> 20);
+                [[maybe_unused]] const auto w = ::write(1, said, std::size_t(n));
                 _exit(42);  // no leak report: the pieces are kept on purpose
             }
             std::memset(piece, 1, kPiece);  // touched, so that it counts as resident

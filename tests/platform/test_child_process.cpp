@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <future>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -29,6 +30,17 @@ bool UnderThreadSanitizer() {
     return true;
 #elif defined(__has_feature)
 #if __has_feature(thread_sanitizer)
+    return true;
+#endif
+#endif
+    return false;
+}
+
+bool UnderAddressSanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
     return true;
 #endif
 #endif
@@ -82,7 +94,14 @@ TEST(ChildProcess, TheMemoryCapRefusesAChildThatAllocatesWithoutEnd) {
     const ChildResult result = RunChild(options);
     ASSERT_EQ(result.end, ChildEnd::Exited) << ChildEndName(result.end);
     EXPECT_EQ(result.exitStatus, 42);  // its allocation was refused
-    EXPECT_LE(result.peakMemoryBytes, 2 * options.caps.memoryBytes);
+    // What the child got, by its own count: the resident peak the system reports is no measure of
+    // the cap, since a forked child starts out counting its parent's pages as its own.
+    // A sanitized child's cap is its allocator's resident limit, looked at now and then, so it
+    // stops the child but not at an exact figure.
+    if (!UnderAddressSanitizer()) {
+        EXPECT_LE(std::stoull(result.output) << 20, options.caps.memoryBytes);
+    }
+    EXPECT_GT(result.peakMemoryBytes, 0u);
 }
 
 TEST(ChildProcess, TheCpuCapEndsAChildThatSpins) {
