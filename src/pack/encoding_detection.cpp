@@ -174,7 +174,7 @@ DetectedEncoding DetectEncoding(std::string_view bytes) {
     return {FromUchardet(sample), 0};
 }
 
-const char* IconvName(TextEncoding encoding) {
+const char* ConverterName(TextEncoding encoding) {
     switch (encoding) {
         case TextEncoding::Utf8:
             return "UTF-8";
@@ -186,19 +186,15 @@ const char* IconvName(TextEncoding encoding) {
             return "GB18030";
         // The Windows forms: what subtitles labelled Big5, Shift_JIS or EUC-KR are written in.
         case TextEncoding::Big5:
-            return "CP950";
+            return "windows-950";
         case TextEncoding::ShiftJis:
-            return "CP932";
+            return "windows-932";
         case TextEncoding::EucKr:
-            return "CP949";
+            return "windows-949";
         case TextEncoding::Windows1252:
-            return "CP1252";
+            return "windows-1252";
     }
     return "UTF-8";
-}
-
-std::size_t CodeUnitSize(TextEncoding encoding) {
-    return encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be ? 2 : 1;
 }
 
 double Utf8Growth(TextEncoding encoding) {

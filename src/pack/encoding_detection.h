@@ -2,7 +2,7 @@
 // Finds the encoding of subtitle bytes: a byte-order mark, then the zero bytes of UTF-16 without
 // a mark, then UTF-8 validity (a little damage allowed), then uchardet on a bounded sample, its
 // answer limited to the encodings subtitles are written in. Also the bridge from TextEncoding to
-// iconv's names.
+// ICU's converter names.
 #include <cstddef>
 #include <string_view>
 
@@ -22,9 +22,8 @@ DetectedEncoding DetectEncoding(std::string_view bytes);
 std::size_t BomLength(std::string_view bytes, TextEncoding encoding);
 std::string_view BomFor(TextEncoding encoding);  // empty for encodings without one
 
-const char* IconvName(TextEncoding encoding);
-// Bytes per code unit, and the expected UTF-8 bytes per input byte (to size a buffer once).
-std::size_t CodeUnitSize(TextEncoding encoding);
+const char* ConverterName(TextEncoding encoding);
+// The expected UTF-8 bytes per input byte (to size a buffer once).
 double Utf8Growth(TextEncoding encoding);
 
 }  // namespace varneth::pack

@@ -4,34 +4,34 @@
 
 #include <memory>
 
-#include "pack/iconv_converter.h"
+#include "pack/encoding_converter.h"
 #include "pack/utf8_validity.h"
 #include "text/ascii.h"
 
 namespace varneth::pack {
 namespace {
 
-const char* IconvName(NamesEncoding encoding) {
+const char* ConverterName(NamesEncoding encoding) {
     switch (encoding) {
         case NamesEncoding::Gb18030:
             return "GB18030";
         case NamesEncoding::Big5:
-            return "BIG5";
+            return "windows-950";
         case NamesEncoding::Cp437:
-            return "CP437";
+            return "ibm-437";
         default:
             return "UTF-8";
     }
 }
 
 bool DecodesCleanly(const std::vector<std::string>& names, NamesEncoding encoding) {
-    IconvConverter iconv("UTF-8", IconvName(encoding));
-    bool exact = iconv.valid();
+    EncodingConverter converter(ConverterName(encoding));
+    bool exact = converter.valid();
     for (const std::string& name : names) {
         if (!exact) {
             break;
         }
-        (void)iconv.DecodeToUtf8(name, 1, 1.5, exact);
+        (void)converter.DecodeToUtf8(name, exact);
     }
     return exact;
 }
@@ -122,8 +122,8 @@ std::string DecodeName(std::string_view raw, NamesEncoding encoding) {
     if (encoding == NamesEncoding::Utf8 || encoding == NamesEncoding::Auto) {
         return RepairUtf8(raw, exact);  // without an encoding, bad bytes become U+FFFD
     }
-    IconvConverter iconv("UTF-8", IconvName(encoding));
-    return iconv.DecodeToUtf8(raw, 1, 1.5, exact);
+    EncodingConverter converter(ConverterName(encoding));
+    return converter.DecodeToUtf8(raw, exact);
 }
 
 std::string_view NamesEncodingName(NamesEncoding encoding) {

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "pack/encoding_converter.h"
 #include "pack/encoding_detection.h"
-#include "pack/iconv_converter.h"
 #include "pack/script_conversion.h"
 #include "pack/text_pieces.h"
 #include "pack/utf8_validity.h"
@@ -36,24 +36,23 @@ class PieceDecoder {
   public:
     explicit PieceDecoder(const Source& source) : source_(source) {
         if (source.encoding != TextEncoding::Utf8)
-            iconv_.emplace("UTF-8", IconvName(source.encoding));
+            converter_.emplace(ConverterName(source.encoding));
     }
 
-    [[nodiscard]] bool valid() const { return !iconv_ || iconv_->valid(); }
+    [[nodiscard]] bool valid() const { return !converter_ || converter_->valid(); }
     // A U+FEFF opened the text (and was dropped).
     [[nodiscard]] bool sawMark() const { return sawMark_; }
 
     // Appends the piece's text to `out`; `exact` turns false where a byte did not decode.
     void Append(std::string_view piece, std::string& out, bool& exact) {
         const std::size_t from = out.size();
-        if (!iconv_) {
+        if (!converter_) {
             if (source_.checkedValidUtf8)
                 out.append(piece);
             else
                 out.append(RepairUtf8(piece, exact));
         } else {
-            out.append(iconv_->DecodeToUtf8(piece, CodeUnitSize(source_.encoding),
-                                            Utf8Growth(source_.encoding), exact));
+            out.append(converter_->DecodeToUtf8(piece, exact));
         }
         if (std::exchange(first_, false))
             DropMarks(out, from);
@@ -74,7 +73,7 @@ class PieceDecoder {
     }
 
     const Source& source_;
-    std::optional<IconvConverter> iconv_;
+    std::optional<EncodingConverter> converter_;
     bool first_ = true;
     bool sawMark_ = false;
 };
@@ -97,9 +96,9 @@ Pass RunPass(const Source& source, ScriptChange script, const Target& target,
              const std::atomic<bool>* cancel) {
     Pass pass;
     PieceDecoder decoder(source);
-    std::optional<IconvConverter> encoder;
+    std::optional<EncodingConverter> encoder;
     if (target.encoding != TextEncoding::Utf8)
-        encoder.emplace(IconvName(target.encoding), "UTF-8");
+        encoder.emplace(ConverterName(target.encoding));
     // One allocation in the common case; what is reserved and not written is never touched.
     const double growth = target.encoding == TextEncoding::Utf8 ? Utf8Growth(source.encoding) : 1.2;
     pass.bytes.reserve(static_cast<std::size_t>(static_cast<double>(source.body.size()) * growth) +
@@ -203,9 +202,8 @@ RecodedSubtitle RecodeSource(const Source& source, TextEncoding keepAs,
     }
     Pass pass = RunPass(source, options.script, target, cancel);
     if (pass.didNotFit) {
-        // The text has characters the encoding lacks (simplified ones in Big5, say, or the few
-        // private-use ones glibc's GB18030 has no bytes for): UTF-8 with a mark keeps every one
-        // of them, and players read it.
+        // The text has characters the encoding lacks (simplified ones in Big5, say): UTF-8 with
+        // a mark keeps every one of them, and players read it.
         result.fellBackToUtf8 = true;
         pass = RunPass(source, options.script, {TextEncoding::Utf8, true, false}, cancel);
     }

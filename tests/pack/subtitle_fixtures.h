@@ -1,28 +1,46 @@
 #pragma once
 // Subtitle fixtures for the text tests: a few cues of simplified, traditional, Japanese, Korean,
-// French and English dialogue, and glibc's iconv as the reference encoder.
+// French and English dialogue, and ICU's converters, used bare, as the reference encoder.
 #include <gtest/gtest.h>
-#include <iconv.h>
+#include <unicode/ucnv.h>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace varneth::pack::fixtures {
 
-// The reference encoder for fixtures: glibc's iconv, strict.
-inline std::string Encode(std::string_view utf8, const char* to) {
-    iconv_t cd = iconv_open(to, "UTF-8");
-    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << to;
-    std::string out(utf8.size() * 4 + 16, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    size_t inLeft = utf8.size();
+// Converts between two of ICU's encodings, strictly: nullopt when a character is cut, undefined
+// or has no place in `to`.
+inline std::optional<std::string> ConvertStrict(std::string_view bytes, const char* to,
+                                                const char* from) {
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* target = ucnv_open(to, &status);
+    UConverter* source = ucnv_open(from, &status);
+    ucnv_setToUCallBack(source, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    ucnv_setFromUCallBack(target, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    std::string out(bytes.size() * 4 + 16, '\0');
     char* outPtr = out.data();
-    size_t outLeft = out.size();
-    EXPECT_NE(iconv(cd, &in, &inLeft, &outPtr, &outLeft), static_cast<size_t>(-1)) << to;
-    iconv_close(cd);
-    out.resize(out.size() - outLeft);
+    const char* in = bytes.data();
+    if (U_SUCCESS(status)) {
+        ucnv_convertEx(target, source, &outPtr, out.data() + out.size(), &in,
+                       bytes.data() + bytes.size(), nullptr, nullptr, nullptr, nullptr, true, true,
+                       &status);
+    }
+    ucnv_close(source);
+    ucnv_close(target);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    out.resize(static_cast<std::size_t>(outPtr - out.data()));
     return out;
+}
+
+// The reference encoder for fixtures, strict.
+inline std::string Encode(std::string_view utf8, const char* to) {
+    const std::optional<std::string> encoded = ConvertStrict(utf8, to, "UTF-8");
+    EXPECT_TRUE(encoded) << to;
+    return encoded.value_or(std::string());
 }
 
 inline std::string Srt(std::initializer_list<std::string_view> lines) {

@@ -19,22 +19,11 @@ namespace {
 
 using namespace fixtures;
 
-// Strict decoding with glibc: nullopt when a character is cut or undefined.
+// Strict decoding: nullopt when a character is cut or undefined.
 std::optional<std::string> DecodeStrict(std::string_view bytes, const char* from) {
     if (std::string_view(from) == "UTF-8")
         return IsValidUtf8(bytes) ? std::optional<std::string>(bytes) : std::nullopt;
-    iconv_t cd = iconv_open("UTF-8", from);
-    std::string out(bytes.size() * 3 + 16, '\0');
-    char* in = const_cast<char*>(bytes.data());
-    size_t inLeft = bytes.size();
-    char* outPtr = out.data();
-    size_t outLeft = out.size();
-    const bool ok = iconv(cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1);
-    iconv_close(cd);
-    if (!ok)
-        return std::nullopt;
-    out.resize(out.size() - outLeft);
-    return out;
+    return ConvertStrict(bytes, "UTF-8", from);
 }
 
 std::string Repeat(std::string_view text, std::size_t times) {
@@ -56,7 +45,7 @@ TEST(TextPieces, CutsFallBetweenCharacters) {
     // but their characters stays whole (the text's own size limit bounds it).
     const struct {
         TextEncoding encoding;
-        const char* iconvName;
+        const char* icuName;
         std::string utf8;
         bool bounded;  // every piece within two pieces' length
     } cases[] = {
@@ -64,15 +53,15 @@ TEST(TextPieces, CutsFallBetweenCharacters) {
         {TextEncoding::Gb18030, "GB18030", text, false},
         {TextEncoding::Utf16Le, "UTF-16LE", text, true},
         {TextEncoding::Utf16Be, "UTF-16BE", text, true},
-        {TextEncoding::Big5, "CP950", kTraditional + mixed + "\n" + cjkOnly, false},
-        {TextEncoding::ShiftJis, "CP932", kJapanese + Repeat("字幕です", 80), false},
-        {TextEncoding::EucKr, "CP949", kKorean + Repeat("자막입니다", 80), false},
-        {TextEncoding::Windows1252, "CP1252", kFrench + Repeat("é", 300), true},
+        {TextEncoding::Big5, "windows-950", kTraditional + mixed + "\n" + cjkOnly, false},
+        {TextEncoding::ShiftJis, "windows-932", kJapanese + Repeat("字幕です", 80), false},
+        {TextEncoding::EucKr, "windows-949", kKorean + Repeat("자막입니다", 80), false},
+        {TextEncoding::Windows1252, "windows-1252", kFrench + Repeat("é", 300), true},
     };
     for (const auto& c : cases) {
-        const std::string body = Encode(c.utf8, c.iconvName);
+        const std::string body = Encode(c.utf8, c.icuName);
         for (const std::size_t pieceBytes : {std::size_t{16}, std::size_t{61}, std::size_t{256}}) {
-            SCOPED_TRACE(std::string(c.iconvName) + ", pieces of " + std::to_string(pieceBytes));
+            SCOPED_TRACE(std::string(c.icuName) + ", pieces of " + std::to_string(pieceBytes));
             std::string joined;
             for (std::size_t start = 0; start < body.size();) {
                 const std::size_t end = PieceEnd(body, start, c.encoding, pieceBytes);
@@ -82,7 +71,7 @@ TEST(TextPieces, CutsFallBetweenCharacters) {
                     EXPECT_LE(end - start, 2 * pieceBytes);
                 }
                 const std::optional<std::string> piece =
-                    DecodeStrict(body.substr(start, end - start), c.iconvName);
+                    DecodeStrict(body.substr(start, end - start), c.icuName);
                 ASSERT_TRUE(piece) << "a character was cut at " << end;
                 joined += *piece;
                 start = end;
@@ -123,7 +112,7 @@ TEST(RecodeSubtitle, ManyPiecesConvertAsEachWouldAlone) {
          many,
          false,
          "a mark dropped, the rest as it was"},
-        {Encode(many, "CP950"),
+        {Encode(many, "windows-950"),
          {TargetEncoding::Keep, ScriptChange::ToSimplified, {}},
          utf8Bom + manySimplified,
          true,

@@ -119,7 +119,7 @@ TEST(RecodeSubtitle, FallsBackToUtf8WhenTheEncodingLacksACharacter) {
          {TargetEncoding::Gb18030, ScriptChange::Keep, {}},
          "\xEF\xBB\xBF"
          "a\xEE\x9E\x8D",
-         "U+E78D has no GB18030 bytes in glibc"},
+         "U+E78D has no GB18030 bytes that read back as it"},
     };
     for (const auto& c : cases) {
         const RecodedSubtitle recoded = RecodeSubtitle(c.original, c.options);
