@@ -7,7 +7,8 @@ packages=(
     googletest libgtest-dev libbenchmark-dev libssl-dev openssl curl
     fonts-wqy-microhei fonts-arphic-ukai fonts-arphic-uming
     xvfb xauth x11-utils xdotool imagemagick libxcb1-dev
-    libarchive-dev libarchive-tools libuchardet-dev libopencc-dev libopencc-data qt6-translations-l10n
+    libarchive-dev libarchive-tools libuchardet-dev libicu-dev libopencc-dev libopencc-data opencc
+    qt6-translations-l10n
     nlohmann-json3-dev
 )
 missing=()

@@ -1,99 +1,31 @@
 #include "pack/script_conversion.h"
 
-#include <opencc/opencc.h>
-
 #include <cstdint>
 #include <vector>
 
+#include "pack/script_converter.h"
 #include "pack/text_pieces.h"
 
 namespace varneth::pack {
 namespace {
 
-// Owns one OpenCC converter. Converting does not change it, and its maintainers test one
-// converter on several threads at once: no lock, so that a preview never waits while an
-// extraction converts a long file.
-class OpenccConverter {
-  public:
-    explicit OpenccConverter(const char* config) : handle_(opencc_open(config)) {
-        if (!valid()) {
-            const char* why = opencc_error();
-            error_ = std::string("cannot load the OpenCC conversion ") + config + ": " +
-                     (why != nullptr ? why : "unknown error");
+// Converts one piece, a run between zero bytes at a time: OpenCC hands back a C string, which a
+// zero byte would end.
+PackError ConvertPiece(std::string_view piece, ScriptChange change, std::string& out) {
+    for (std::size_t start = 0; start <= piece.size();) {
+        std::size_t end = piece.find('\0', start);
+        if (end == std::string_view::npos)
+            end = piece.size();
+        if (end > start) {
+            if (PackError error = ConvertScriptRun(piece.substr(start, end - start), change, out);
+                !error.ok())
+                return error;
         }
+        if (end < piece.size())
+            out.push_back('\0');
+        start = end + 1;
     }
-    ~OpenccConverter() {
-        if (valid())
-            opencc_close(handle_);
-    }
-    OpenccConverter(const OpenccConverter&) = delete;
-    OpenccConverter& operator=(const OpenccConverter&) = delete;
-
-    [[nodiscard]] bool valid() const { return handle_ != reinterpret_cast<opencc_t>(-1); }
-
-    ScriptConversion Convert(std::string_view utf8, const std::atomic<bool>* cancel) const {
-        ScriptConversion result;
-        if (!valid()) {
-            result.error = {PackErrorKind::Unsupported, error_};
-            return result;
-        }
-        result.utf8.reserve(utf8.size() + utf8.size() / 8);
-        for (std::size_t start = 0; start < utf8.size();) {
-            if (IsCancelled(cancel)) {
-                result.utf8.clear();
-                result.error = CancelledError();
-                return result;
-            }
-            const std::size_t end = PieceEnd(utf8, start, TextEncoding::Utf8);
-            if (!ConvertPiece(utf8.substr(start, end - start), result))
-                return result;
-            start = end;
-        }
-        return result;
-    }
-
-  private:
-    // OpenCC hands back a C string: a zero byte would end it, so each run between zero bytes is
-    // converted on its own.
-    bool ConvertPiece(std::string_view piece, ScriptConversion& result) const {
-        for (std::size_t start = 0; start <= piece.size();) {
-            std::size_t end = piece.find('\0', start);
-            if (end == std::string_view::npos)
-                end = piece.size();
-            if (end > start && !ConvertRun(piece.substr(start, end - start), result))
-                return false;
-            if (end < piece.size())
-                result.utf8.push_back('\0');
-            start = end + 1;
-        }
-        return true;
-    }
-
-    bool ConvertRun(std::string_view run, ScriptConversion& result) const {
-        char* converted = opencc_convert_utf8(handle_, run.data(), run.size());
-        if (converted == nullptr || converted == reinterpret_cast<char*>(-1)) {
-            const char* why = opencc_error();
-            result.utf8.clear();
-            result.error = {PackErrorKind::Unsupported,
-                            std::string("OpenCC failed: ") + (why != nullptr ? why : "")};
-            return false;
-        }
-        result.utf8.append(converted);
-        opencc_convert_utf8_free(converted);
-        return true;
-    }
-
-    opencc_t handle_;
-    std::string error_;
-};
-
-OpenccConverter& ConverterFor(ScriptChange change) {
-    if (change == ScriptChange::ToTraditional) {
-        static OpenccConverter toTraditional(OPENCC_DEFAULT_CONFIG_SIMP_TO_TRAD);
-        return toTraditional;
-    }
-    static OpenccConverter toSimplified(OPENCC_DEFAULT_CONFIG_TRAD_TO_SIMP);
-    return toSimplified;
+    return {};
 }
 
 // The ideographs counted: CJK Unified Ideographs and Extension A, where both scripts live.
@@ -113,7 +45,23 @@ ScriptConversion ConvertScript(std::string_view utf8, ScriptChange change,
                                const std::atomic<bool>* cancel) {
     if (change == ScriptChange::Keep)
         return {std::string(utf8), {}};
-    return ConverterFor(change).Convert(utf8, cancel);
+    ScriptConversion result;
+    result.utf8.reserve(utf8.size() + utf8.size() / 8);
+    for (std::size_t start = 0; start < utf8.size();) {
+        if (IsCancelled(cancel)) {
+            result.utf8.clear();
+            result.error = CancelledError();
+            return result;
+        }
+        const std::size_t end = PieceEnd(utf8, start, TextEncoding::Utf8);
+        result.error = ConvertPiece(utf8.substr(start, end - start), change, result.utf8);
+        if (!result.error.ok()) {
+            result.utf8.clear();
+            return result;
+        }
+        start = end;
+    }
+    return result;
 }
 
 ScriptCounts CountScript(std::string_view utf8) {

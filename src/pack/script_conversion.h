@@ -1,7 +1,8 @@
 #pragma once
-// Simplified and traditional Chinese: converting between them with OpenCC, and telling which one
-// a text is written in. OpenCC's converters load their dictionaries slowly, so there is one per
-// direction for the whole program, opened on first use and shared by every thread without a lock.
+// Simplified and traditional Chinese: converting between them with OpenCC's dictionaries, and
+// telling which one a text is written in. The converters load their dictionaries slowly, so there
+// is one per direction for the whole program, opened on first use and shared by every thread
+// without a lock (script_converter.h).
 #include <atomic>
 #include <cstddef>
 #include <string>
@@ -14,7 +15,7 @@ namespace varneth::pack {
 
 struct ScriptConversion {
     std::string utf8;
-    PackError error;  // Unsupported when OpenCC or its data cannot be loaded; Cancelled
+    PackError error;  // Unsupported when the converter or its data cannot be loaded; Cancelled
 };
 
 // `utf8` must be well-formed; Keep returns it as it is. Converted a piece at a time, cut at line
