@@ -1,8 +1,10 @@
-// A 5 MB GB18030 subtitle decoded and written out as UTF-8, beside one bare iconv call on the same
-// bytes in the same run: detection and the replacement loop should cost little beyond iconv.
+// A 5 MB GB18030 subtitle decoded and written out as UTF-8, beside one bare iconv call and one bare
+// ICU conversion on the same bytes in the same run: the library converts through ICU, and
+// detection and the replacement loop should cost little beyond it.
 // DecodeSubtitle adds the script count the preview shows; the language guess reads the same text.
 #include <benchmark/benchmark.h>
 #include <iconv.h>
+#include <unicode/ucnv.h>
 
 #include <string>
 
@@ -65,6 +67,24 @@ void BM_BareIconv(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gb.size()));
 }
 
+void BM_BareIcu(benchmark::State& state) {
+    const std::string& gb = Gb18030Subtitle();
+    std::string out(gb.size() * 3 / 2 + 16, '\0');
+    for (auto _ : state) {
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t length =
+            ucnv_convert("UTF-8", "GB18030", out.data(), static_cast<int32_t>(out.size()),
+                         gb.data(), static_cast<int32_t>(gb.size()), &status);
+        if (U_FAILURE(status)) {
+            state.SkipWithError("ICU failed");
+            break;
+        }
+        benchmark::DoNotOptimize(length);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gb.size()));
+}
+
 void BM_RecodeToUtf8(benchmark::State& state) {
     const std::string& gb = Gb18030Subtitle();
     const varneth::pack::RecodeOptions options{
@@ -100,6 +120,7 @@ void BM_GuessLanguageFromText(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BareIconv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareIcu)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecodeToUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeSubtitle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GuessLanguageFromText)->Unit(benchmark::kMillisecond);

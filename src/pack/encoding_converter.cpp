@@ -24,13 +24,6 @@ void SubstituteAndNote(const void* context, UConverterToUnicodeArgs* args, const
     ucnv_cbToUWriteUChars(args, &replacement, 1, 0, status);
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-    char buffer[U8_MAX_LENGTH];
-    std::int32_t length = 0;
-    U8_APPEND_UNSAFE(buffer, length, c);
-    out.append(buffer, static_cast<std::size_t>(length));
-}
-
 }  // namespace
 
 EncodingConverter::EncodingConverter(const char* encoding) : fix_(TableFixFor(encoding)) {
@@ -82,16 +75,25 @@ std::string EncodingConverter::DecodeToUtf8(std::string_view bytes, bool& exact)
     }
     if (sawUndefined_)
         exact = false;
-    out.reserve(utf16.size() + utf16.size() / 2);
+    // Three UTF-8 bytes at most per UTF-16 unit (a pair makes four from two), and four where
+    // GB18030's fix turns one unit into a character beyond the BMP.
+    out.resize(utf16.size() * (fix_ == TableFix::Gb18030 ? 4 : 3));
+    std::int32_t written = 0;
+    const bool fixesAscii = fix_ == TableFix::ShiftJis;
     for (std::size_t i = 0; i < utf16.size();) {
         char32_t c = 0;
         U16_NEXT_UNSAFE(utf16.data(), i, c);
+        if (c < 0x80 && !fixesAscii) {
+            out[static_cast<std::size_t>(written++)] = static_cast<char>(c);
+            continue;
+        }
         // A lone surrogate: ICU's UTF-16 converters never leave one, but UTF-8 cannot hold it.
-        char32_t fixed = U_IS_SURROGATE(c) ? kReplacement : FixDecoded(fix_, c);
+        const char32_t fixed = U_IS_SURROGATE(c) ? kReplacement : FixDecoded(fix_, c);
         if (fixed == kReplacement && c != kReplacement)
             exact = false;
-        AppendUtf8(out, fixed);
+        U8_APPEND_UNSAFE(out.data(), written, fixed);
     }
+    out.resize(static_cast<std::size_t>(written));
     return out;
 }
 
