@@ -5,6 +5,16 @@
 #include <system_error>
 
 namespace varneth::pack {
+namespace {
+
+// The file's name for a message, as UTF-8: string() would throw on Windows for a name the
+// system's code page lacks.
+std::string NameOf(const std::filesystem::path& file) {
+    const std::u8string name = file.filename().u8string();
+    return std::string(name.begin(), name.end());
+}
+
+}  // namespace
 
 std::size_t Utf8CharLength(unsigned char lead) {
     if (lead >= 0xF0)
@@ -21,19 +31,19 @@ std::optional<PhraseDictionary> PhraseDictionary::Load(const std::filesystem::pa
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(file, ec);
     if (ec || size > kMaxFileBytes) {
-        error = "cannot read the dictionary " + file.filename().string() +
+        error = "cannot read the dictionary " + NameOf(file) +
                 (ec ? ": " + ec.message() : ": too large");
         return std::nullopt;
     }
     std::string text(static_cast<std::size_t>(size), '\0');
     std::ifstream in(file, std::ios::binary);  // a path: wide on Windows, whatever the folder
     if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
-        error = "cannot read the dictionary " + file.filename().string();
+        error = "cannot read the dictionary " + NameOf(file);
         return std::nullopt;
     }
     std::optional<PhraseDictionary> dictionary = Parse(std::move(text), error);
     if (!dictionary)
-        error = file.filename().string() + ": " + error;
+        error = NameOf(file) + ": " + error;
     return dictionary;
 }
 

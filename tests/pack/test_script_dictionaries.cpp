@@ -98,6 +98,26 @@ TEST(DictionaryConverter, MissingDictionariesAreAnError) {
     EXPECT_NE(error.find("STPhrases.txt"), std::string::npos) << error;
 }
 
+TEST(DictionaryConverter, LoadsFromAFolderWithAChineseName) {
+    // Phrases first, then characters; the first of a character's values.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / std::filesystem::path(u8"字幕 词典 ✓");
+    std::filesystem::create_directories(folder);
+    const auto write = [&folder](const char* name, std::string_view text) {
+        std::ofstream(folder / name, std::ios::binary) << text;
+    };
+    write("STPhrases.txt", "头发\t頭髮\n");
+    write("STCharacters.txt", "发\t發 髮\n头\t頭\n");
+    std::string error;
+    const auto converter = DictionaryConverter::Load(folder, ScriptChange::ToTraditional, error);
+    ASSERT_NE(converter, nullptr) << error;
+    std::string converted;
+    converter->Convert("头发发头", converted);
+    EXPECT_EQ(converted, "頭髮發頭");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
 #if defined(VARNETH_SCRIPT_DICTIONARY_DIR) && !defined(_WIN32)
 
 // Every key of a dictionary on a line of its own, and each next to the one after it, so that
