@@ -79,7 +79,7 @@ std::string EncodingConverter::DecodeToUtf8(std::string_view bytes, bool& exact)
     // GB18030's fix turns one unit into a character beyond the BMP.
     out.resize(utf16.size() * (fix_ == TableFix::Gb18030 ? 4 : 3));
     std::int32_t written = 0;
-    const bool fixesAscii = fix_ == TableFix::ShiftJis;
+    const bool fixesAscii = fix_ == TableFix::ShiftJis || fix_ == TableFix::Cp437;
     for (std::size_t i = 0; i < utf16.size();) {
         char32_t c = 0;
         U16_NEXT_UNSAFE(utf16.data(), i, c);

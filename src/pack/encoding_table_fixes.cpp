@@ -18,11 +18,17 @@ constexpr std::array<std::pair<char32_t, char32_t>, 24> kGb18030Moved{{
     {0xE843, 0x9FB9},  {0xE854, 0x9FBA},  {0xE855, 0x241FE}, {0xE864, 0x9FBB},
 }};
 
-// ICU's Shift_JIS reads byte 0x1A as U+001C, 0x1C as U+007F and 0x7F as U+001A.
-constexpr std::array<std::pair<char32_t, char32_t>, 3> kShiftJisControls{{
+// ICU's Shift_JIS and 437 read byte 0x1A as U+001C, 0x1C as U+007F and 0x7F as U+001A.
+constexpr std::array<std::pair<char32_t, char32_t>, 3> kIbmControls{{
     {0x1C, 0x1A},
     {0x7F, 0x1C},
     {0x1A, 0x7F},
+}};
+constexpr std::array<std::pair<char32_t, char32_t>, 4> kCp437Differences{{
+    {0x1C, 0x1A},
+    {0x7F, 0x1C},
+    {0x1A, 0x7F},
+    {0x03BC, 0x00B5},
 }};
 
 bool IsPrivateUse(char32_t c) {
@@ -46,8 +52,11 @@ char32_t Swap(const std::array<std::pair<char32_t, char32_t>, N>& pairs, char32_
 
 TableFix TableFixFor(const char* icuName) {
     static constexpr std::pair<const char*, TableFix> kFixes[] = {
-        {"GB18030", TableFix::Gb18030},           {"windows-932", TableFix::ShiftJis},
-        {"windows-950", TableFix::NoPrivateUse},  {"windows-949", TableFix::NoPrivateUse},
+        {"GB18030", TableFix::Gb18030},
+        {"windows-932", TableFix::ShiftJis},
+        {"ibm-437", TableFix::Cp437},
+        {"windows-950", TableFix::NoPrivateUse},
+        {"windows-949", TableFix::NoPrivateUse},
         {"windows-1252", TableFix::NoC1Controls},
     };
     for (const auto& [name, fix] : kFixes) {
@@ -64,7 +73,9 @@ char32_t FixDecoded(TableFix fix, char32_t c) {
         case TableFix::Gb18030:
             return Swap(kGb18030Moved, c, true);
         case TableFix::ShiftJis:
-            return IsC1Control(c) ? kUndefined : Swap(kShiftJisControls, c, true);
+            return IsC1Control(c) ? kUndefined : Swap(kIbmControls, c, true);
+        case TableFix::Cp437:
+            return Swap(kCp437Differences, c, true);
         case TableFix::NoPrivateUse:
             return IsPrivateUse(c) || IsC1Control(c) ? kUndefined : c;
         case TableFix::NoC1Controls:
@@ -87,7 +98,9 @@ char32_t FixForEncoding(TableFix fix, char32_t c) {
             }
             return Swap(kGb18030Moved, c, false);
         case TableFix::ShiftJis:
-            return IsC1Control(c) ? kUndefined : Swap(kShiftJisControls, c, false);
+            return IsC1Control(c) ? kUndefined : Swap(kIbmControls, c, false);
+        case TableFix::Cp437:
+            return Swap(kCp437Differences, c, false);
         case TableFix::NoPrivateUse:
             return IsPrivateUse(c) || IsC1Control(c) ? kUndefined : c;
         case TableFix::NoC1Controls:

@@ -5,8 +5,9 @@
 // - GB18030: 24 characters (vertical punctuation, a few ideographs) that the 2005 table still
 //   put in the private use area and that Unicode gives their own code points since; glibc, ICU 73
 //   and GB18030-2022 read and write them at those code points. Drop this when ICU moves past 72.
-// - Shift_JIS: ICU's table (IBM's form of code page 932) permutes the control bytes 0x1A, 0x1C and
-//   0x7F; Windows and glibc do not.
+// - Shift_JIS and code page 437 (zip's names): ICU's tables (IBM's forms) permute the control
+//   bytes 0x1A, 0x1C and 0x7F; Windows and glibc do not. And 437's 0xE6 is the micro sign there,
+//   not the Greek letter mu.
 // - Big5 and EUC-KR: bytes of the user-defined areas (and 0xFF) become private-use characters no
 //   font draws, and a lone 0x80 a C1 control; they read as undefined, as text that was not Big5
 //   or EUC-KR after all should.
@@ -14,7 +15,7 @@
 //   controls.
 namespace varneth::pack {
 
-enum class TableFix { None, Gb18030, ShiftJis, NoPrivateUse, NoC1Controls };
+enum class TableFix { None, Gb18030, ShiftJis, Cp437, NoPrivateUse, NoC1Controls };
 
 // The fix for one of ICU's encoding names as ConverterName gives them.
 TableFix TableFixFor(const char* icuName);

@@ -102,6 +102,16 @@ TEST(EncodingConverter, EncodesOnlyWhatReadsBack) {
     }
 }
 
+TEST(EncodingConverter, ZipNamesInCodePage437ReadAsDosWroteThem) {
+    // ICU's table permutes the controls and reads 0xE6 as the Greek mu.
+    EncodingConverter converter("ibm-437");
+    bool exact = true;
+    EXPECT_EQ(converter.DecodeToUtf8("\x1A\x1C\x7F\xE6\x80.srt", exact),
+              "\x1A\x1C\x7F"
+              "µÇ.srt");
+    EXPECT_TRUE(exact);
+}
+
 TEST(EncodingConverter, UnknownEncodingIsInvalidAndDecodesToNothing) {
     EncodingConverter converter("no-such-encoding");
     EXPECT_FALSE(converter.valid());
