@@ -1,10 +1,12 @@
 #pragma once
 // Whole-buffer conversion between UTF-8 and one byte encoding, over ICU's converters on every
-// platform, so that a subtitle decodes to the same text on Linux and on Windows. A converter owns
-// one ICU converter and is used by one thread at a time; opening one costs little once ICU has
-// loaded the table, so callers open one per conversion. Decoding never fails: a byte sequence the
-// encoding does not define becomes U+FFFD and decoding goes on after it. Where ICU 72's tables
-// differ from what we want to read and write, encoding_table_fixes.h says how and why.
+// platform, so that a subtitle decodes to the same text on Linux and on Windows: mingw has no
+// iconv, and Windows' own code pages lack GB18030 under wine and differ from glibc's tables in
+// ways no one place could correct. A converter owns one ICU converter and is used by one thread at
+// a time; opening one costs little once ICU has loaded the table, so callers open one per
+// conversion. Decoding never fails: a byte sequence the encoding does not define becomes U+FFFD
+// and decoding goes on after it. Where ICU 72's tables differ from what we want to read and
+// write, encoding_table_fixes.h says how and why.
 #include <cstddef>
 #include <optional>
 #include <string>
