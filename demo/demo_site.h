@@ -3,6 +3,7 @@
 // https for Lumora, its download server, the film-source search and Douban's film pages.
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "demo_catalogue.h"
 #include "support/loopback_server.h"
@@ -16,7 +17,10 @@ class DemoSite {
     DemoSite(const DemoSite&) = delete;
     DemoSite& operator=(const DemoSite&) = delete;
 
-    std::string hostPort() const { return server_.hostPort(); }
+    // The name the pages and the program use for the server: "127.0.0.1" unless changed, before
+    // the first request, to "localhost" (Windows' TLS matches the certificate only by name).
+    void UseHostName(std::string name) { hostName_ = std::move(name); }
+    std::string hostPort() const { return hostName_ + ":" + std::to_string(server_.port()); }
     std::string caPem() const { return server_.caPem(); }
     const Catalogue& catalogue() const { return catalogue_; }
     testing::LoopbackServer& server() { return server_; }
@@ -27,6 +31,7 @@ class DemoSite {
   private:
     Catalogue catalogue_;
     testing::LoopbackServer server_;
+    std::string hostName_ = "127.0.0.1";
 };
 
 // "%E4%B8%AD+x" to "中 x"; bytes that are not escapes stay as they are.
