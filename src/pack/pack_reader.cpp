@@ -6,15 +6,11 @@
 #include <cstring>
 
 #include "pack/sniff.h"
+#include "pack/utf8_path.h"
 #include "pack/zip_directory.h"
 
 namespace varneth::pack {
 namespace {
-
-locale_t Utf8Locale() {
-    static const locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", nullptr);
-    return utf8;
-}
 
 // A directory of 10,000 entries with names of 255 bytes takes about 3 MB; a larger one is hostile.
 constexpr std::uint64_t kMaxZipDirectoryBytes = 16ull << 20;
@@ -24,18 +20,6 @@ bool Contains(std::string_view text, std::string_view part) {
 }
 
 }  // namespace
-
-Utf8LocaleScope::Utf8LocaleScope() {
-    if (Utf8Locale() != nullptr) {
-        previous_ = uselocale(Utf8Locale());
-    }
-}
-
-Utf8LocaleScope::~Utf8LocaleScope() {
-    if (previous_ != nullptr) {
-        uselocale(previous_);
-    }
-}
 
 PackReader::~PackReader() {
     if (reader_ != nullptr) {
@@ -48,11 +32,11 @@ PackError PackReader::Open(const std::filesystem::path& file, std::string_view d
     std::error_code ec;
     const auto status = std::filesystem::status(file, ec);
     if (!std::filesystem::exists(status)) {
-        return error_ = {PackErrorKind::NotFound, "no such file: " + file.string()};
+        return error_ = {PackErrorKind::NotFound, "no such file: " + Utf8FromPath(file)};
     }
     // A pipe, a terminal or a device is never read: it could wait forever (standard input).
     if (!std::filesystem::is_regular_file(status)) {
-        return error_ = {PackErrorKind::Unsupported, "not a regular file: " + file.string()};
+        return error_ = {PackErrorKind::Unsupported, "not a regular file: " + Utf8FromPath(file)};
     }
     const Sniffed sniffed = SniffFile(file);
     reader_ = archive_read_new();
@@ -120,7 +104,7 @@ PackError PackReader::Open(const std::filesystem::path& file, std::string_view d
         }
     }
     // Large blocks: fewer reads, and the zip and 7z readers seek within the file.
-    if (archive_read_open_filename(reader_, file.c_str(), 64 * 1024) != ARCHIVE_OK) {
+    if (OpenArchiveFile(reader_, file.c_str(), 64 * 1024) != ARCHIVE_OK) {
         return Fail(PackErrorKind::Damaged);
     }
     return {};
