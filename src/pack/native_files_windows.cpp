@@ -15,6 +15,8 @@
 namespace varneth::pack::native {
 namespace {
 
+constexpr int kDiskQuotaExceeded = 1295;  // ERROR_DISK_QUOTA_EXCEEDED, not in mingw's headers
+
 HANDLE AsHandle(Handle handle) {
     return reinterpret_cast<HANDLE>(handle);
 }
@@ -136,7 +138,7 @@ void Close(Handle handle) {
 }
 
 bool IsQuotaExceeded(std::error_code code) {
-    return code == std::error_code(ERROR_DISK_QUOTA_EXCEEDED, std::system_category());
+    return code == std::error_code(kDiskQuotaExceeded, std::system_category());
 }
 
 std::error_code OpenChosenFolder(const std::filesystem::path& folder, Handle& out) {
@@ -245,18 +247,24 @@ std::error_code MoveIntoPlace(Handle& file, Handle, const std::filesystem::path&
     if (!IsOnePart(name)) {
         return std::make_error_code(std::errc::invalid_argument);
     }
+    // FILE_RENAME_INFO has the layout of the native call's FILE_RENAME_INFORMATION. The native
+    // call takes the name as it is, relative to RootDirectory; SetFileInformationByHandle may
+    // first make it a full path of the current folder (wine does).
     std::string buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t), '\0');
     auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
     info->ReplaceIfExists = replace ? TRUE : FALSE;
     info->RootDirectory = AsHandle(toFolder);
     info->FileNameLength = DWORD(name.size() * sizeof(wchar_t));
     name.copy(info->FileName, name.size());
-    if (SetFileInformationByHandle(AsHandle(file), FileRenameInfo, info, DWORD(buffer.size()))) {
+    IO_STATUS_BLOCK io{};
+    const NTSTATUS renamed = NtSetInformationFile(AsHandle(file), &io, info, ULONG(buffer.size()),
+                                                  FileRenameInformation);
+    if (NT_SUCCESS(renamed)) {
         Close(file);
         file = kNoHandle;
         return {};
     }
-    const DWORD code = GetLastError();
+    const DWORD code = RtlNtStatusToDosError(renamed);
     if (replace && code == ERROR_ACCESS_DENIED) {
         // A file another program holds open refuses to be replaced with "access denied" as well:
         // opening it for deletion tells the two apart.

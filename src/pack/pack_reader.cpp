@@ -19,6 +19,18 @@ bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
+// UTF-8 from libarchive's wide form (UTF-16 on Windows, UTF-32 elsewhere).
+std::string WideName(const wchar_t* wide) {
+    if (wide == nullptr) {
+        return {};
+    }
+    try {
+        return Utf8FromPath(std::filesystem::path(std::wstring(wide)));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 }  // namespace
 
 PackReader::~PackReader() {
@@ -128,9 +140,11 @@ bool PackReader::Next(RawEntry& entry) {
         entry.name = singleName_;
     } else if (name != nullptr) {
         entry.name = name;
+    } else if (const char* utf8 = archive_entry_pathname_utf8(header); utf8 != nullptr) {
+        entry.name = utf8;
     } else {
-        const char* utf8 = archive_entry_pathname_utf8(header);
-        entry.name = utf8 != nullptr ? utf8 : "";
+        // Windows: a name stored as Unicode (7z) is there only in its wide form in the "C" locale.
+        entry.name = WideName(archive_entry_pathname_w(header));
     }
     switch (archive_entry_filetype(header)) {
         case AE_IFREG:

@@ -15,18 +15,14 @@ inline std::filesystem::path PathFromUtf8(std::string_view utf8) {
         std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
 }
 
-// Never throws: a name that is not valid Unicode (Windows allows a lone surrogate) is named with
-// U+FFFD in its place by the library, or else left out.
+// Never throws: a name that is not valid Unicode (Windows allows a lone surrogate) is named by a
+// placeholder. On Linux the bytes come back as they are, whatever they are.
 inline std::string Utf8FromPath(const std::filesystem::path& path) {
-    if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
-        return path.native();
-    } else {
-        try {
-            const std::u8string text = path.u8string();
-            return std::string(text.begin(), text.end());
-        } catch (const std::exception&) {
-            return "(a name that is not valid Unicode)";
-        }
+    try {
+        const std::u8string text = path.u8string();
+        return std::string(text.begin(), text.end());
+    } catch (const std::exception&) {
+        return "(a name that is not valid Unicode)";
     }
 }
 
