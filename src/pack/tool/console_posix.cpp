@@ -9,7 +9,7 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
     return std::vector<std::string>(argv + 1, argv + argc);
 }
 
-void ShowUtf8InConsole() {}
+void PrepareStandardStreams() {}
 
 bool ErrorsGoToATerminal() {
     return ::isatty(STDERR_FILENO) == 1;

@@ -1,7 +1,9 @@
 // Windows: the arguments are read as UTF-16 from the command line and made UTF-8; a console is
-// switched to UTF-8 output. A pipe (the window reading the tool) gets the UTF-8 bytes as they are.
+// switched to UTF-8 output. Standard output and error are binary, so that a script or the window
+// reading the tool gets the same bytes as on Linux ("\n", not "\r\n").
 #include <windows.h>
 // After windows.h: shellapi.h needs its types.
+#include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
 
@@ -27,7 +29,9 @@ std::vector<std::string> Utf8Arguments(int, char**) {
     return out;
 }
 
-void ShowUtf8InConsole() {
+void PrepareStandardStreams() {
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     SetConsoleOutputCP(CP_UTF8);
 }
 

@@ -36,7 +36,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-    varneth::pack::tool::ShowUtf8InConsole();
+    varneth::pack::tool::PrepareStandardStreams();
     std::vector<std::string> args = varneth::pack::tool::Utf8Arguments(argc, argv);
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         std::fputs(kUsage, args.empty() ? stderr : stdout);
