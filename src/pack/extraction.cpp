@@ -40,6 +40,7 @@ class Extractor {
         : plan_(plan), control_(control), result_(result) {}
 
     ExtractProgress& progress() { return progress_; }
+    PackError OpenTarget() { return target_.Open(); }
 
     // A failure of the entry's own data (damage) is reported on the entry as well as returned:
     // it ends the pack it lies in, and the entry never goes unnamed.
@@ -251,10 +252,8 @@ ExtractResult ExtractByPlan(const ExtractionPlan& plan, const ExtractControl& co
         }
     }
     if (!wanted.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(plan.folder, ec);
-        if (ec) {
-            result.error = ErrorFromErrno(ec.value(), "cannot create " + plan.folder.string());
+        if (PackError e = extractor.OpenTarget(); !e.ok()) {
+            result.error = e;
             return result;
         }
         std::map<EntryId, PackError> failedPacks;

@@ -6,6 +6,7 @@
 
 #include "pack/extraction.h"
 #include "pack/nested_pack.h"
+#include "pack/utf8_path.h"
 
 namespace varneth::pack {
 namespace {
@@ -217,7 +218,7 @@ ExtractionPlan MakePlan(const std::filesystem::path& pack, const PackListing& in
         }
         if (options.keepFolders && !clashes.Claim(planned.target)) {
             planned.leftOut = {PackErrorKind::Io, "a file and a folder of one name: " +
-                                                      planned.target.filename().string()};
+                                                      Utf8FromPath(planned.target.filename())};
             planned.target.clear();
         }
         plan.entries.push_back(std::move(planned));
@@ -255,7 +256,7 @@ std::ostream& operator<<(std::ostream& out, const PlannedEntry& entry) {
     if (!entry.leftOut.ok()) {
         return out << " left out: " << entry.leftOut.detail;
     }
-    out << " -> " << entry.target.string();
+    out << " -> " << Utf8FromPath(entry.target);
     if (entry.converted) {
         const RecodeOptions& recode = entry.conversion.recode;
         out << " [" << TargetEncodingText(recode.encoding) << ", "

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <system_error>
-#include <type_traits>
 
+#include "pack/utf8_path.h"
 #include "pack/utf8_validity.h"
 
 namespace varneth::pack {
@@ -33,13 +33,8 @@ bool IsVideoName(std::string_view name) {
 }
 
 std::string DisplayName(const std::filesystem::path& path) {
-    std::string bytes;
-    if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
-        bytes = path.native();  // any bytes a POSIX file system holds
-    } else {
-        const std::u8string text = path.u8string();
-        bytes.assign(text.begin(), text.end());
-    }
+    // Any bytes a Linux file system holds; UTF-8 from Windows' UTF-16.
+    const std::string bytes = Utf8FromPath(path);
     bool exact = true;
     return IsValidUtf8(bytes) ? bytes : RepairUtf8(bytes, exact);
 }

@@ -1,13 +1,7 @@
 #include "pack/nested_pack.h"
 #include "text/ascii.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <filesystem>
 
 namespace varneth::pack {
 
@@ -34,54 +28,6 @@ PackError ProducedBytes::AddPassedOver(std::uint64_t n, const PackReader& reader
                                                  " times its size (a compression bomb)"};
     }
     return {};
-}
-
-TempPackFile::TempPackFile() {
-    const char* dir = std::getenv("TMPDIR");
-    const std::string folder = dir != nullptr && *dir != '\0' ? dir : "/tmp";
-    fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd_ < 0) {
-        // File systems without O_TMPFILE: a named file, unlinked at once.
-        std::string name = folder + "/varneth-pack-XXXXXX";
-        fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd_ >= 0) {
-            ::unlink(name.c_str());
-        }
-    }
-}
-
-TempPackFile::~TempPackFile() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-}
-
-std::string TempPackFile::path() const {
-    return "/proc/self/fd/" + std::to_string(fd_);
-}
-
-bool TempPackFile::Write(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(std::size_t(n));
-    }
-    return true;
-}
-
-std::int64_t TempPackFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) const {
-    for (;;) {
-        const ssize_t n = ::pread(fd_, buffer, size, off_t(offset));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        return n;
-    }
 }
 
 std::int64_t EntryStream::Read(char* buffer, std::size_t size) {

@@ -5,6 +5,7 @@
 // zip need to) while memory stays flat.
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -35,7 +36,9 @@ class ProducedBytes {
     std::uint64_t entry_ = 0;
 };
 
-// An unnamed temporary file (unlinked at once), reachable by path through /proc while open.
+// A temporary file that libarchive can open by path, gone once closed: on Linux an unnamed file
+// reached through /proc; on Windows a named one in the temporary folder, removed with its owner
+// (temp_pack_file_posix.cpp, temp_pack_file_windows.cpp).
 class TempPackFile {
   public:
     TempPackFile();
@@ -43,14 +46,15 @@ class TempPackFile {
     TempPackFile(const TempPackFile&) = delete;
     TempPackFile& operator=(const TempPackFile&) = delete;
 
-    [[nodiscard]] bool valid() const { return fd_ >= 0; }
-    [[nodiscard]] std::string path() const;
+    [[nodiscard]] bool valid() const { return handle_ != -1; }
+    [[nodiscard]] std::filesystem::path path() const;
     bool Write(std::string_view bytes);
     // Reads from `offset` of what was written; 0 at its end, -1 on an error.
     std::int64_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size) const;
 
   private:
-    int fd_ = -1;
+    std::intptr_t handle_ = -1;    // a descriptor, or a HANDLE
+    std::filesystem::path named_;  // where the file has a name
 };
 
 // The data of the entry a walk stands at, as the walk hands it on: read from the pack and counted

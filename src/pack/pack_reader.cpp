@@ -6,15 +6,11 @@
 #include <cstring>
 
 #include "pack/sniff.h"
+#include "pack/utf8_path.h"
 #include "pack/zip_directory.h"
 
 namespace varneth::pack {
 namespace {
-
-locale_t Utf8Locale() {
-    static const locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", nullptr);
-    return utf8;
-}
 
 // A directory of 10,000 entries with names of 255 bytes takes about 3 MB; a larger one is hostile.
 constexpr std::uint64_t kMaxZipDirectoryBytes = 16ull << 20;
@@ -23,19 +19,19 @@ bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
+// UTF-8 from libarchive's wide form (UTF-16 on Windows, UTF-32 elsewhere).
+std::string WideName(const wchar_t* wide) {
+    if (wide == nullptr) {
+        return {};
+    }
+    try {
+        return Utf8FromPath(std::filesystem::path(std::wstring(wide)));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 }  // namespace
-
-Utf8LocaleScope::Utf8LocaleScope() {
-    if (Utf8Locale() != nullptr) {
-        previous_ = uselocale(Utf8Locale());
-    }
-}
-
-Utf8LocaleScope::~Utf8LocaleScope() {
-    if (previous_ != nullptr) {
-        uselocale(previous_);
-    }
-}
 
 PackReader::~PackReader() {
     if (reader_ != nullptr) {
@@ -48,11 +44,11 @@ PackError PackReader::Open(const std::filesystem::path& file, std::string_view d
     std::error_code ec;
     const auto status = std::filesystem::status(file, ec);
     if (!std::filesystem::exists(status)) {
-        return error_ = {PackErrorKind::NotFound, "no such file: " + file.string()};
+        return error_ = {PackErrorKind::NotFound, "no such file: " + Utf8FromPath(file)};
     }
     // A pipe, a terminal or a device is never read: it could wait forever (standard input).
     if (!std::filesystem::is_regular_file(status)) {
-        return error_ = {PackErrorKind::Unsupported, "not a regular file: " + file.string()};
+        return error_ = {PackErrorKind::Unsupported, "not a regular file: " + Utf8FromPath(file)};
     }
     const Sniffed sniffed = SniffFile(file);
     reader_ = archive_read_new();
@@ -120,7 +116,7 @@ PackError PackReader::Open(const std::filesystem::path& file, std::string_view d
         }
     }
     // Large blocks: fewer reads, and the zip and 7z readers seek within the file.
-    if (archive_read_open_filename(reader_, file.c_str(), 64 * 1024) != ARCHIVE_OK) {
+    if (OpenArchiveFile(reader_, file.c_str(), 64 * 1024) != ARCHIVE_OK) {
         return Fail(PackErrorKind::Damaged);
     }
     return {};
@@ -144,9 +140,11 @@ bool PackReader::Next(RawEntry& entry) {
         entry.name = singleName_;
     } else if (name != nullptr) {
         entry.name = name;
+    } else if (const char* utf8 = archive_entry_pathname_utf8(header); utf8 != nullptr) {
+        entry.name = utf8;
     } else {
-        const char* utf8 = archive_entry_pathname_utf8(header);
-        entry.name = utf8 != nullptr ? utf8 : "";
+        // Windows: a name stored as Unicode (7z) is there only in its wide form in the "C" locale.
+        entry.name = WideName(archive_entry_pathname_w(header));
     }
     switch (archive_entry_filetype(header)) {
         case AE_IFREG:

@@ -5,21 +5,22 @@
 // Names are handed out as the pack stores them: libarchive runs in a UTF-8 locale on this thread
 // while the reader lives, so Unicode names arrive as UTF-8 and legacy names as their raw bytes.
 #include <archive.h>
-#include <locale.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "pack/archive_file.h"
 #include "pack/pack_error.h"
 #include "pack/pack_listing.h"
 #include "pack/sniff.h"
 
 namespace varneth::pack {
 
-// Makes this thread's locale C.UTF-8 for its lifetime (libarchive converts names to the thread's
-// locale) and restores the previous one.
+// Makes this thread's locale the one in which libarchive hands names out as UTF-8 or as their
+// raw bytes, for its lifetime, and restores the previous one: C.UTF-8 on Linux, the "C" locale on
+// Windows (utf8_locale_posix.cpp, utf8_locale_windows.cpp).
 class Utf8LocaleScope {
   public:
     Utf8LocaleScope();
@@ -28,7 +29,9 @@ class Utf8LocaleScope {
     Utf8LocaleScope& operator=(const Utf8LocaleScope&) = delete;
 
   private:
-    locale_t previous_ = nullptr;
+    void* previous_ = nullptr;  // Linux: the locale_t to restore
+    std::string previousName_;  // Windows: the thread's locale to restore, when it was not "C"
+    int previousMode_ = 0;      // Windows: whether the thread had its own locale
 };
 
 struct RawEntry {

@@ -1,6 +1,7 @@
 #include "pack/pack_walk.h"
 
 #include "pack/sniff.h"
+#include "pack/utf8_path.h"
 
 namespace varneth::pack {
 namespace {
@@ -128,7 +129,7 @@ bool EndsTheRun(PackErrorKind kind) {
 }
 
 std::string DisplayNameOf(const std::filesystem::path& pack) {
-    return pack.filename().string();
+    return Utf8FromPath(pack.filename());
 }
 
 }  // namespace varneth::pack

@@ -1,36 +1,36 @@
 #include "pack/part_file.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <cstring>
 #include <random>
 
+#include "pack/utf8_path.h"
 #include "text/utf8_cut.h"
 
 namespace varneth::pack {
 
-PackError ErrorFromErrno(int code, std::string_view what) {
-    std::string detail = std::string(what) + ": " + std::strerror(code);
-    switch (code) {
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG:
-            return {PackErrorKind::DiskFull, detail};
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return {PackErrorKind::NoPermission, detail};
-        case ENOENT:
-        case ENOTDIR:
-            return {PackErrorKind::NotFound, detail};
-        default:
-            return {PackErrorKind::Io, detail};
+PackError ErrorFromSystem(std::error_code code, std::string_view what) {
+    const std::error_condition condition = code.default_error_condition();
+    if (condition == std::errc::device_or_resource_busy) {
+        // Windows: another program holds the file open and shares it with nobody.
+        return {PackErrorKind::NoPermission,
+                std::string(what) + ": the file is open in another program"};
     }
+    std::string detail = std::string(what) + ": " + code.message();
+    if (condition == std::errc::no_space_on_device || condition == std::errc::file_too_large ||
+        native::IsQuotaExceeded(code)) {
+        return {PackErrorKind::DiskFull, detail};
+    }
+    if (condition == std::errc::permission_denied ||
+        condition == std::errc::operation_not_permitted ||
+        condition == std::errc::read_only_file_system) {
+        return {PackErrorKind::NoPermission, detail};
+    }
+    if (condition == std::errc::no_such_file_or_directory ||
+        condition == std::errc::not_a_directory) {
+        return {PackErrorKind::NotFound, detail};
+    }
+    return {PackErrorKind::Io, detail};
 }
 
 namespace {
@@ -54,22 +54,6 @@ bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) 
     return normal(a) == normal(b);
 }
 
-// Renames without replacing: renameat2 refuses an existing name; where the file system has no
-// such rename, a hard link fails on an existing name just as surely.
-int RenameExclusive(int fromFolder, const char* from, int toFolder, const char* to) {
-    if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0) {
-        return 0;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return -1;
-    }
-    if (::linkat(fromFolder, from, toFolder, to, 0) != 0) {
-        return -1;
-    }
-    ::unlinkat(fromFolder, from, 0);
-    return 0;
-}
-
 }  // namespace
 
 int FreeNames::FirstToTry(const std::filesystem::path& wanted) const {
@@ -84,11 +68,10 @@ void FreeNames::Record(const std::filesystem::path& wanted, int n,
 }
 
 PartFile::~PartFile() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
     if (!tempName_.empty()) {
-        ::unlinkat(folder_.fd(), tempName_.c_str(), 0);
+        native::Discard(file_, folder_.handle(), tempName_);
+    } else {
+        native::Close(file_);
     }
 }
 
@@ -98,33 +81,25 @@ PackError PartFile::Create(TargetFolder& target, const std::filesystem::path& re
     if (PackError e = target.OpenFolder(relativeFolder, folder_); !e.ok()) {
         return e;
     }
-    const std::filesystem::path where = target.path() / relativeFolder;
+    std::error_code ec;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = TemporaryName();
-        // The usual mode, less the process's umask, as any file the user creates.
-        fd_ = ::openat(folder_.fd(), name.c_str(),
-                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd_ >= 0) {
+        std::filesystem::path name = TemporaryName();
+        ec = native::CreateNewFile(folder_.handle(), name, file_);
+        if (!ec) {
             tempName_ = std::move(name);
             return {};
         }
-        if (errno != EEXIST && errno != EINTR) {
+        if (ec != std::errc::file_exists && ec != std::errc::interrupted) {
             break;
         }
     }
-    return ErrorFromErrno(errno, "cannot create a file in " + where.string());
+    return ErrorFromSystem(
+        ec, "cannot create a file in " + Utf8FromPath(target.path() / relativeFolder));
 }
 
 PackError PartFile::Write(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return ErrorFromErrno(errno, "cannot write " + tempName_);
-        }
-        bytes.remove_prefix(std::size_t(n));
+    if (const std::error_code ec = native::WriteAll(file_, bytes)) {
+        return ErrorFromSystem(ec, "cannot write " + Utf8FromPath(tempName_));
     }
     return {};
 }
@@ -133,7 +108,7 @@ std::filesystem::path NumberedName(const std::filesystem::path& wanted, int n) {
     if (n <= 1) {
         return wanted;
     }
-    const std::string name = wanted.filename().string();
+    const std::string name = Utf8FromPath(wanted.filename());
     const auto dot = name.rfind('.');
     const bool hasExtension = dot != std::string::npos && dot > 0;
     std::string stem = hasExtension ? name.substr(0, dot) : name;
@@ -142,16 +117,14 @@ std::filesystem::path NumberedName(const std::filesystem::path& wanted, int n) {
     // The number must fit in a name of 255 bytes: the stem gives way, on a character boundary.
     const std::size_t room = 255 - std::min<std::size_t>(255, number.size() + extension.size());
     stem.resize(text::Utf8CutPoint(stem, room));
-    return wanted.parent_path() / (stem + number + extension);
+    return wanted.parent_path() / PathFromUtf8(stem + number + extension);
 }
 
 PackError PartFile::Commit(const std::filesystem::path& wanted, bool overwrite, FreeNames& names,
                            std::filesystem::path& written) {
-    if (::close(fd_) != 0) {
-        fd_ = -1;
-        return ErrorFromErrno(errno, "cannot finish " + tempName_);
+    if (const std::error_code ec = native::FinishWriting(file_)) {
+        return ErrorFromSystem(ec, "cannot finish " + Utf8FromPath(tempName_));
     }
-    fd_ = -1;
     // The file lands in the folder it was written in, held open since; a name for another folder
     // of the target (beside a video) is reached the same way, never by its path.
     const std::filesystem::path relative =
@@ -159,15 +132,15 @@ PackError PartFile::Commit(const std::filesystem::path& wanted, bool overwrite, 
             ? std::filesystem::path()
             : wanted.parent_path().lexically_relative(target_->path());
     FolderHandle elsewhere;
-    int destination = folder_.fd();
+    native::Handle destination = folder_.handle();
     if (!SameFolder(relative, relativeFolder_)) {
         if (relative.empty() && !wanted.parent_path().empty()) {
-            return {PackErrorKind::NoPermission, wanted.string() + " is outside the folder"};
+            return {PackErrorKind::NoPermission, Utf8FromPath(wanted) + " is outside the folder"};
         }
         if (PackError e = target_->OpenFolder(relative, elsewhere); !e.ok()) {
             return e;
         }
-        destination = elsewhere.fd();
+        destination = elsewhere.handle();
     }
     // No upper limit but the entry limit: each entry takes at most one new number.
     for (int n = names.FirstToTry(wanted); n < INT_MAX; ++n) {
@@ -175,21 +148,19 @@ PackError PartFile::Commit(const std::filesystem::path& wanted, bool overwrite, 
         if (names.Written(candidate)) {
             continue;
         }
-        const std::string leaf = candidate.filename().string();
-        const int r =
-            overwrite ? ::renameat(folder_.fd(), tempName_.c_str(), destination, leaf.c_str())
-                      : RenameExclusive(folder_.fd(), tempName_.c_str(), destination, leaf.c_str());
-        if (r == 0) {
+        const std::error_code ec = native::MoveIntoPlace(
+            file_, folder_.handle(), tempName_, destination, candidate.filename(), overwrite);
+        if (!ec) {
             tempName_.clear();
             names.Record(wanted, n, candidate);
             written = candidate;
             return {};
         }
-        if (errno != EEXIST && errno != EISDIR && errno != ENOTEMPTY) {
-            return ErrorFromErrno(errno, "cannot rename into " + candidate.string());
+        if (ec != std::errc::file_exists) {
+            return ErrorFromSystem(ec, "cannot rename into " + Utf8FromPath(candidate));
         }
     }
-    return {PackErrorKind::Io, "no free name for " + wanted.string()};
+    return {PackErrorKind::Io, "no free name for " + Utf8FromPath(wanted)};
 }
 
 }  // namespace varneth::pack

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "pack/pack_error.h"
 #include "pack/target_folder.h"
@@ -52,14 +53,15 @@ class PartFile {
     TargetFolder* target_ = nullptr;
     std::filesystem::path relativeFolder_;
     FolderHandle folder_;
-    int fd_ = -1;
-    std::string tempName_;  // inside folder_; empty once renamed
+    native::Handle file_ = native::kNoHandle;
+    std::filesystem::path tempName_;  // inside folder_; empty once renamed
 };
 
 // The n-th free candidate for `wanted`: n = 1 is `wanted` itself, then "stem (n).ext".
 std::filesystem::path NumberedName(const std::filesystem::path& wanted, int n);
 
-// A write failure as the user should hear of it: disk full, no permission, or any other.
-PackError ErrorFromErrno(int code, std::string_view what);
+// A write failure as the user should hear of it: disk full, no permission (a file another program
+// holds open among them), or any other.
+PackError ErrorFromSystem(std::error_code code, std::string_view what);
 
 }  // namespace varneth::pack

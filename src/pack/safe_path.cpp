@@ -8,6 +8,7 @@
 #include "pack/extraction.h"
 #include "pack/names_encoding.h"
 #include "pack/printable_name.h"
+#include "pack/utf8_path.h"
 #include "text/ascii.h"
 #include "text/utf8_cut.h"
 
@@ -124,11 +125,11 @@ std::filesystem::path SafeRelativePath(std::string_view entryPath, bool keepFold
         return "unnamed";
     }
     if (!keepFolders) {
-        return parts.back();
+        return PathFromUtf8(parts.back());
     }
     std::filesystem::path out;
     for (const std::string& part : parts) {
-        out /= part;
+        out /= PathFromUtf8(part);
     }
     return out;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "pack/archive_file.h"
 #include "text/ascii.h"
 
 namespace varneth::pack {
@@ -214,7 +215,7 @@ Sniffed SniffFile(const std::filesystem::path& file) {
     archive_read_support_filter_xz(a);
     archive_read_support_format_raw(a);
     archive_entry* entry = nullptr;
-    if (archive_read_open_filename(a, file.c_str(), 16384) != ARCHIVE_OK ||
+    if (OpenArchiveFile(a, file.c_str(), 16384) != ARCHIVE_OK ||
         archive_read_next_header(a, &entry) != ARCHIVE_OK) {
         return out;
     }

@@ -4,9 +4,11 @@
 // gap between the two; so the folder is held open and every step is taken relative to open
 // folders: each subfolder is opened without following a link (a link in its place is refused)
 // and created next to its parent's descriptor, and files are created and renamed inside the held
-// folder (see PartFile). Linux calls (openat, mkdirat, renameat2); another system gets its own.
+// folder (see PartFile). The calls themselves are in native_files.h: openat and mkdirat on Linux,
+// NtCreateFile relative to a folder handle on Windows.
 #include <filesystem>
 
+#include "pack/native_files.h"
 #include "pack/pack_error.h"
 
 namespace varneth::pack {
@@ -15,18 +17,20 @@ namespace varneth::pack {
 class FolderHandle {
   public:
     FolderHandle() = default;
-    explicit FolderHandle(int fd) : fd_(fd) {}
-    ~FolderHandle();
-    FolderHandle(FolderHandle&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    explicit FolderHandle(native::Handle handle) : handle_(handle) {}
+    ~FolderHandle() { native::Close(handle_); }
+    FolderHandle(FolderHandle&& other) noexcept : handle_(other.handle_) {
+        other.handle_ = native::kNoHandle;
+    }
     FolderHandle& operator=(FolderHandle&& other) noexcept;
     FolderHandle(const FolderHandle&) = delete;
     FolderHandle& operator=(const FolderHandle&) = delete;
 
-    [[nodiscard]] int fd() const { return fd_; }
-    [[nodiscard]] bool open() const { return fd_ >= 0; }
+    [[nodiscard]] native::Handle handle() const { return handle_; }
+    [[nodiscard]] bool open() const { return handle_ != native::kNoHandle; }
 
   private:
-    int fd_ = -1;
+    native::Handle handle_ = native::kNoHandle;
 };
 
 class TargetFolder {
@@ -35,6 +39,10 @@ class TargetFolder {
     explicit TargetFolder(std::filesystem::path folder) : path_(std::move(folder)) {}
 
     [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+
+    // Creates the folder and its missing parents, and holds it open; OpenFolder does it at its
+    // first use otherwise.
+    PackError Open();
 
     // Opens the folder `relative` below the target folder, creating the parts that are missing.
     // A part that is a link, or that is not a folder, is refused; ".." is refused.

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "pack/naming_profile.h"
+#include "pack/utf8_path.h"
 #include "text/ascii.h"
 
 namespace varneth::pack {
@@ -54,7 +55,7 @@ std::filesystem::path VideoNamer::TargetFor(std::string_view subtitleName, Langu
         number = ++used(name.extension);
     }
 
-    std::string target = video_.stem().string();
+    std::string target = Utf8FromPath(video_.stem());
     // Under ISO codes the code must stay last before the extension, where players read the
     // language: a second file's number goes before it ("Film.chs.2.zh.srt", "Film.2.en.srt").
     const std::size_t code =
@@ -73,7 +74,7 @@ std::filesystem::path VideoNamer::TargetFor(std::string_view subtitleName, Langu
         target += '.' + afterNumber;
     if (!name.extension.empty())
         target += '.' + name.extension;
-    return video_.parent_path() / target;
+    return video_.parent_path() / PathFromUtf8(target);
 }
 
 }  // namespace varneth::pack

@@ -2,19 +2,48 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <random>
 
 #include "pack/pack_reader.h"
+#include "pack/utf8_path.h"
+#include "pack/utf8_validity.h"
 
 namespace varneth::pack::testing {
 namespace {
 
 using Writer = std::unique_ptr<archive, decltype(&archive_write_free)>;
 using Entry = std::unique_ptr<archive_entry, decltype(&archive_entry_free)>;
+
+// By the path's own characters: wide on Windows.
+[[maybe_unused]] int OpenForWriting(archive* a, const char* file) {
+    return archive_write_open_filename(a, file);
+}
+[[maybe_unused]] int OpenForWriting(archive* a, const wchar_t* file) {
+    return archive_write_open_filename_w(a, file);
+}
+
+// A UTF-8 name in the system's own form: bytes in the UTF-8 locale on Linux, characters on
+// Windows, whose "C" locale would take each byte for a character.
+[[maybe_unused]] void SetNativeName(archive_entry* entry, const std::string& name) {
+    archive_entry_set_pathname(entry, name.c_str());
+}
+[[maybe_unused]] void SetNativeName(archive_entry* entry, const std::wstring& name) {
+    archive_entry_copy_pathname_w(entry, name.c_str());
+}
+
+// In a format that stores names as Unicode (7z) a UTF-8 name is given as characters; elsewhere
+// names go in as bytes, as a legacy pack stores them.
+void SetName(archive_entry* entry, const std::string& name, bool unicodeNames) {
+    if (unicodeNames && IsValidUtf8(name)) {
+        SetNativeName(entry, PathFromUtf8(name).native());
+    } else {
+        archive_entry_set_pathname(entry, name.c_str());
+    }
+}
 
 Writer OpenWriter(const std::filesystem::path& file, const WriteOptions& options) {
     Writer writer(archive_write_new(), &archive_write_free);
@@ -29,7 +58,7 @@ Writer OpenWriter(const std::filesystem::path& file, const WriteOptions& options
     if (!options.passphrase.empty()) {
         ok = ok && archive_write_set_passphrase(a, options.passphrase.c_str()) == ARCHIVE_OK;
     }
-    ok = ok && archive_write_open_filename(a, file.c_str()) == ARCHIVE_OK;
+    ok = ok && OpenForWriting(a, file.c_str()) == ARCHIVE_OK;
     if (!ok) {
         writer.reset();
     }
@@ -47,7 +76,7 @@ bool WritePack(const std::filesystem::path& file, const std::vector<Item>& items
     }
     for (const Item& item : items) {
         Entry entry(archive_entry_new(), &archive_entry_free);
-        archive_entry_set_pathname(entry.get(), item.name.c_str());
+        SetName(entry.get(), item.name, options.format == "7zip");
         archive_entry_set_mtime(entry.get(), 1'600'000'000, 0);
         switch (item.type) {
             case Item::File:
@@ -93,7 +122,7 @@ bool WriteRepeatingZip(const std::filesystem::path& file, const std::string& nam
         return false;
     }
     Entry entry(archive_entry_new(), &archive_entry_free);
-    archive_entry_set_pathname(entry.get(), name.c_str());
+    SetName(entry.get(), name, false);
     archive_entry_set_filetype(entry.get(), AE_IFREG);
     archive_entry_set_perm(entry.get(), 0644);
     archive_entry_set_size(entry.get(), la_int64_t(bytes));
@@ -121,7 +150,9 @@ std::vector<std::string> FilesUnder(const std::filesystem::path& folder) {
     for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
          it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_directory()) {
-            out.push_back(it->path().lexically_relative(folder).string());
+            // UTF-8 with forward slashes on every system.
+            const std::u8string name = it->path().lexically_relative(folder).generic_u8string();
+            out.emplace_back(name.begin(), name.end());
         }
     }
     std::sort(out.begin(), out.end());
@@ -129,8 +160,19 @@ std::vector<std::string> FilesUnder(const std::filesystem::path& folder) {
 }
 
 ScratchFolder::ScratchFolder() {
-    std::string name = (std::filesystem::temp_directory_path() / "varneth-pack-test-XXXXXX");
-    path_ = ::mkdtemp(name.data());
+    std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto candidate = std::filesystem::temp_directory_path() /
+                               ("varneth-pack-test-" + std::to_string(random() % 1'000'000'000));
+        if (std::filesystem::create_directory(candidate)) {
+            path_ = candidate;
+            return;
+        }
+    }
+}
+
+std::filesystem::path ScratchFolder::operator/(const std::string& name) const {
+    return path_ / PathFromUtf8(name);
 }
 
 ScratchFolder::~ScratchFolder() {

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "pack/episode_match_report.h"
@@ -201,6 +202,9 @@ TEST(MatchEpisodes, AFolderThatCannotBeReadIsAnErrorWithNothingPartial) {
 }
 
 TEST(MatchEpisodes, AVideoNameInAnyBytesIsShownValidAndWrittenBesideTheRealFile) {
+    if (!std::is_same_v<fs::path::value_type, char>) {
+        GTEST_SKIP() << "Windows names are UTF-16, never bytes to repair";
+    }
     const ScratchFolder folder;
     const std::string raw =
         "Show.S01E01.\xB5\xE7.mkv";  // code page 936 bytes, two ill-formed parts in UTF-8

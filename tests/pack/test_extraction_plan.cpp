@@ -6,6 +6,7 @@
 #include "pack/entry_id.h"
 #include "pack/entry_languages.h"
 #include "pack/extraction.h"
+#include "pack/utf8_path.h"
 #include "pack_builder.h"
 #include "support/pack_writers.h"
 
@@ -288,10 +289,12 @@ TEST(ExtractionPlan, PrintsOneEntryALine) {
     options.recode.encoding = TargetEncoding::Utf8;
     options.recode.script = ScriptChange::ToSimplified;
     const ExtractionPlan plan = MakePlan(folder / "p.zip", ListPack(folder / "p.zip"), options, {});
-    EXPECT_EQ(Describe(plan),
-              "0 a.srt -> /out/a.srt [utf8, simplified]\n"
-              "1 locked left out: not a regular file\n"
-              "- gone.srt left out: no such entry\n");
+    // The target as the system writes a path ("/out\\a.srt" on Windows).
+    EXPECT_EQ(Describe(plan), "0 a.srt -> " +
+                                  Utf8FromPath(std::filesystem::path("/out") / "a.srt") +
+                                  " [utf8, simplified]\n"
+                                  "1 locked left out: not a regular file\n"
+                                  "- gone.srt left out: no such entry\n");
 }
 
 }  // namespace

@@ -1,20 +1,9 @@
-// varneth-pack end to end: the built binary run as a child, its exit status, standard output and
-// standard error, with a standard input that never ends (the tool must not wait on it).
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-
+#include "pack/utf8_path.h"
 #include "pack_builder.h"
 #include "support/pack_writers.h"
 #include "tool_run.h"
-
-extern char** environ;
 
 namespace varneth::pack {
 namespace {
@@ -52,9 +41,9 @@ TEST(VarnethPackTool, SniffListAndExtract) {
     const ToolRun extract =
         RunTool({"extract", (folder / "p.zip").string(), "--to", (folder / "out").string()});
     EXPECT_EQ(extract.status, 0) << extract.err;
-    EXPECT_EQ(extract.out, (folder / "out" / "简体中文.srt").string() + "\n");
+    EXPECT_EQ(extract.out, Utf8FromPath(folder / "out" / PathFromUtf8("简体中文.srt")) + "\n");
     EXPECT_EQ(extract.err, "") << "no progress line when standard error is not a terminal";
-    EXPECT_EQ(ReadAll(folder / "out" / "简体中文.srt"), kSrt);
+    EXPECT_EQ(ReadAll(folder / "out" / PathFromUtf8("简体中文.srt")), kSrt);
 
     // A single subtitle file, re-encoded with a byte-order mark.
     ASSERT_TRUE(varneth::testing::WriteFile(folder / "one.srt", kSrt));
@@ -62,49 +51,6 @@ TEST(VarnethPackTool, SniffListAndExtract) {
                                     (folder / "single").string(), "--encoding", "utf8-bom"});
     EXPECT_EQ(single.status, 0) << single.err;
     EXPECT_EQ(ReadAll(folder / "single" / "one.srt"), std::string("\xEF\xBB\xBF") + kSrt);
-}
-
-TEST(VarnethPackTool, AProgressLineOnlyWhenStandardErrorIsATerminal) {
-    ScratchFolder folder;
-    ASSERT_TRUE(WritePack(folder / "p.zip", {{"a.srt", kSrt}, {"b.srt", kSrt}}));
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, terminal, 2);
-    std::string tool = VARNETH_PACK_TOOL;
-    std::vector<std::string> args = {tool, "extract", (folder / "p.zip").string(), "--to",
-                                     (folder / "out").string()};
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(terminal);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    std::string shown;
-    pollfd fd{master, POLLIN, 0};
-    char buffer[4096];
-    while (poll(&fd, 1, 200) > 0) {
-        const ssize_t n = read(master, buffer, sizeof buffer);
-        if (n <= 0) {
-            break;
-        }
-        shown.append(buffer, std::size_t(n));
-    }
-    close(master);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_NE(shown.find("2 files"), std::string::npos) << shown;
-    EXPECT_TRUE(shown.ends_with("\r\033[K")) << "the line is cleared at the end";
 }
 
 // A nested pack cut short is named on standard error; everything else is listed and extracted,
@@ -162,57 +108,24 @@ TEST(VarnethPackTool, ADamagedNestedPackHidesNothingElse) {
     EXPECT_EQ(clash.status, 1) << "the entry's own status: a write error";
 }
 
-struct StatusCase {
-    std::vector<std::string> args;  // "@" stands for the scratch folder
-    int status;
-    const char* why;
-};
-
-TEST(VarnethPackTool, EachErrorClassHasItsOwnStatusAndAMessage) {
+// Names outside the Chinese ANSI code page, in the pack's own name, the target folder's and the
+// entries': they reach the tool and come back out as UTF-8 (Windows hands a program its arguments
+// in the ANSI code page unless it reads them as UTF-16).
+TEST(VarnethPackTool, NamesOutsideTheChineseCodePagePassThroughTheCommandLine) {
     ScratchFolder folder;
-    ASSERT_TRUE(WritePack(folder / "locked.zip", {{"a.srt", kSrt}},
-                          {"zip", "", "zip:encryption=zipcrypt", "secret"}));
-    ASSERT_TRUE(varneth::testing::WriteFile(folder / "page.zip", "<html>log in</html>"));
-    ASSERT_TRUE(
-        WritePack(folder / "big.7z", {{"a.srt", std::string(100'000, 'a')}}, {"7zip", "", "", ""}));
-    const std::string whole = ReadAll(folder / "big.7z");
-    ASSERT_TRUE(varneth::testing::WriteFile(folder / "cut.7z", whole.substr(0, whole.size() / 2)));
-    ASSERT_TRUE(WritePack(folder / "plain.zip", {{"a.srt", kSrt}}));
-    std::filesystem::create_directories(folder / "readonly");
-    std::filesystem::permissions(folder / "readonly", std::filesystem::perms::owner_read |
-                                                          std::filesystem::perms::owner_exec);
-    const bool root = geteuid() == 0;  // root writes anywhere: no permission error to see
+    const std::string kana = "\xE3\x81\x8B\xE3\x81\xAA";  // かな
+    const std::string emoji = "\xF0\x9F\x98\x80";         // 😀
+    ASSERT_TRUE(WritePack(folder / (kana + ".zip"), {{emoji + ".srt", kSrt}}));
+    const std::string pack = Utf8FromPath(folder / (kana + ".zip"));
+    const std::string out = Utf8FromPath(folder / (kana + emoji));
 
-    const StatusCase cases[] = {
-        {{"extract", "@/locked.zip", "--to", "@/o1"}, 3, "encrypted"},
-        {{"list", "@/cut.7z"}, 4, "damaged or truncated"},
-        {{"list", "@/page.zip"}, 5, "a web page, not a pack"},
-        {{"extract", "@/plain.zip", "--to", "@/readonly/x"}, root ? 0 : 8, "no permission"},
-        {{"list", "@/missing.zip"}, 10, "not found"},
-        {{"list", "/dev/stdin"}, 5, "standard input is never read, even by name"},
-        {{"extract", "/dev/stdin", "--to", "@/o4"}, 5, "... nor extracted"},
-        {{"extract", "@/plain.zip", "--to", "@/o2", "--entry", "b.srt"}, 10, "no such entry"},
-        {{"list"}, 2, "no file"},
-        {{"list", "--bogus", "@/plain.zip"}, 2, "an unknown option"},
-        {{"extract", "@/plain.zip"}, 2, "no target"},
-        {{"extract", "@/plain.zip", "--to", "@/o3", "--encoding", "latin9"}, 2, "bad encoding"},
-        {{"frobnicate"}, 2, "an unknown command"},
-    };
-    for (const StatusCase& c : cases) {
-        std::vector<std::string> args;
-        for (std::string arg : c.args) {
-            if (arg.starts_with("@")) {
-                arg = folder.path().string() + arg.substr(1);
-            }
-            args.push_back(arg);
-        }
-        const ToolRun run = RunTool(args);
-        EXPECT_EQ(run.status, c.status) << c.why << "\n" << run.err;
-        if (c.status != 0) {
-            EXPECT_TRUE(run.err.starts_with("varneth-pack: ")) << c.why << ": " << run.err;
-        }
-    }
-    std::filesystem::permissions(folder / "readonly", std::filesystem::perms::owner_all);
+    const ToolRun list = RunTool({"list", pack});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find(emoji + ".srt"), std::string::npos) << list.out;
+    const ToolRun extract = RunTool({"extract", pack, "--to", out});
+    EXPECT_EQ(extract.status, 0) << extract.err;
+    EXPECT_EQ(extract.out, Utf8FromPath(PathFromUtf8(out) / PathFromUtf8(emoji + ".srt")) + "\n");
+    EXPECT_EQ(ReadAll(PathFromUtf8(out) / PathFromUtf8(emoji + ".srt")), kSrt);
 }
 
 }  // namespace

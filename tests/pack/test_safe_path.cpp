@@ -5,6 +5,12 @@
 namespace varneth::pack {
 namespace {
 
+// A path as the tests write it: UTF-8 with forward slashes, on every system.
+std::string Shown(const std::filesystem::path& path) {
+    const std::u8string text = path.generic_u8string();
+    return {text.begin(), text.end()};
+}
+
 struct NameCase {
     std::string entry;
     const char* flat;
@@ -52,8 +58,8 @@ TEST(SafeRelativePath, HostileNamesLandInsideTheFolder) {
          "invalid UTF-8 becomes U+FFFD"},
     };
     for (const NameCase& c : cases) {
-        EXPECT_EQ(SafeRelativePath(c.entry, false).string(), c.flat) << c.why;
-        EXPECT_EQ(SafeRelativePath(c.entry, true).string(), c.kept) << c.why;
+        EXPECT_EQ(Shown(SafeRelativePath(c.entry, false)), c.flat) << c.why;
+        EXPECT_EQ(Shown(SafeRelativePath(c.entry, true)), c.kept) << c.why;
     }
 }
 
@@ -62,7 +68,7 @@ TEST(SafeRelativePath, LongNamesAreCutOnACharacterBoundaryKeepingTheExtension) {
     for (int i = 0; i < 120; ++i) {
         chinese += "字";  // 3 bytes each: 360 bytes
     }
-    const std::string cut = SafeRelativePath("dir/" + chinese + ".srt", false).string();
+    const std::string cut = Shown(SafeRelativePath("dir/" + chinese + ".srt", false));
     EXPECT_LE(cut.size(), 255u);
     EXPECT_TRUE(cut.ends_with("字.srt")) << cut;
     EXPECT_EQ((cut.size() - 4) % 3, 0u) << "a character was cut in half";
@@ -70,7 +76,7 @@ TEST(SafeRelativePath, LongNamesAreCutOnACharacterBoundaryKeepingTheExtension) {
     const std::string long_part(300, 'a');
     const std::filesystem::path kept = SafeRelativePath(long_part + "/" + long_part, true);
     for (const auto& part : kept) {
-        EXPECT_LE(part.string().size(), 255u);
+        EXPECT_LE(Shown(part).size(), 255u);
     }
 }
 

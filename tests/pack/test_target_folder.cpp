@@ -13,6 +13,14 @@ namespace {
 using testing::FilesUnder;
 using testing::ScratchFolder;
 
+// Where the system cannot make a link (wine; Windows without the right to), there is nothing to
+// refuse: the tests that need one say so and stop.
+bool MakeFolderLink(const std::filesystem::path& to, const std::filesystem::path& link) {
+    std::error_code ec;
+    std::filesystem::create_directory_symlink(to, link, ec);
+    return !ec;
+}
+
 enum class Swap { BeforeTheFileIsCreated, BeforeTheRename, BeforeTheRenameDeeper };
 
 TEST(TargetFolder, ASubfolderSwappedForALinkNeverCarriesAFileOutside) {
@@ -39,18 +47,20 @@ TEST(TargetFolder, ASubfolderSwappedForALinkNeverCarriesAFileOutside) {
         ASSERT_TRUE(folder.OpenFolder(c.folder, made).ok()) << c.why;
         auto swap = [&] {
             std::filesystem::rename(target / c.swapped, target / "moved");
-            std::filesystem::create_directory_symlink(outside, target / c.swapped);
+            return MakeFolderLink(outside, target / c.swapped);
         };
 
         PartFile part;
-        if (c.when == Swap::BeforeTheFileIsCreated) {
-            swap();
+        if (c.when == Swap::BeforeTheFileIsCreated && !swap()) {
+            GTEST_SKIP() << "no folder links here";
         }
         const PackError created = part.Create(folder, c.folder);
         EXPECT_EQ(created.ok(), c.written) << c.why;
         if (created.ok()) {
             ASSERT_TRUE(part.Write(testing::kSrt).ok()) << c.why;
-            swap();
+            if (!swap()) {
+                GTEST_SKIP() << "no folder links here";
+            }
             FreeNames names;
             std::filesystem::path written;
             EXPECT_TRUE(part.Commit(target / c.folder / "a.srt", false, names, written).ok())
@@ -72,7 +82,9 @@ TEST(TargetFolder, ANameForAnotherFolderIsReachedThroughTheHeldFolderToo) {
     const auto outside = scratch / "outside";
     std::filesystem::create_directories(target);
     std::filesystem::create_directories(outside);
-    std::filesystem::create_directory_symlink(outside, target / "beside");
+    if (!MakeFolderLink(outside, target / "beside")) {
+        GTEST_SKIP() << "no folder links here";
+    }
     TargetFolder folder(target);
     FreeNames names;
     std::filesystem::path written;

@@ -188,7 +188,7 @@ std::string MakeStoredZip(const std::vector<StoredEntry>& entries, bool utf8Flag
     return out;
 }
 
-bool WriteFile(const std::string& path, const std::string& bytes) {
+bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), std::streamsize(bytes.size()));
     return bool(file);

@@ -5,6 +5,7 @@
 // page 936 or Big5 names, control characters, "..", whatever a hostile pack may hold). Plain C++,
 // so the tests and the demo can both use it.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,6 @@ std::string MakeRar5(const std::vector<StoredEntry>& entries);
 std::string MakeStoredZip(const std::vector<StoredEntry>& entries, bool utf8Flag);
 
 // Writes `bytes` to `path`; false on failure.
-bool WriteFile(const std::string& path, const std::string& bytes);
+bool WriteFile(const std::filesystem::path& path, const std::string& bytes);
 
 }  // namespace varneth::testing

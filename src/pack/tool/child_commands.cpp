@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 
 #include "arguments.h"
@@ -16,6 +17,7 @@
 #include "pack/listing_json.h"
 #include "pack/pack_listing.h"
 #include "pack/plan_json.h"
+#include "pack/utf8_path.h"
 
 namespace varneth::pack::tool {
 namespace {
@@ -81,7 +83,7 @@ int ReadCommand(const std::vector<std::string>& args) {
         if (text->empty() || *end != '\0')
             return Usage("bad --max-bytes " + *text);
     }
-    const EntryBytes entry = ReadEntry(parsed.file, *id, maxBytes);
+    const EntryBytes entry = ReadEntry(PathFromUtf8(parsed.file), *id, maxBytes);
     if (!entry.error.ok())
         return Fail(entry.error);
     if (std::fwrite(entry.bytes.data(), 1, entry.bytes.size(), stdout) != entry.bytes.size() ||
@@ -102,8 +104,9 @@ int LanguagesCommand(const std::vector<std::string>& args) {
         name && !ParseNamesEncoding(*name, options.names)) {
         return Usage("unknown names encoding " + *name);
     }
-    const PackListing listing = ListPack(parsed.file, options);
-    const std::vector<LanguageTag> languages = GuessEntryLanguages(parsed.file, listing);
+    const PackListing listing = ListPack(PathFromUtf8(parsed.file), options);
+    const std::vector<LanguageTag> languages =
+        GuessEntryLanguages(PathFromUtf8(parsed.file), listing);
     const std::string out = IndexToJson(listing, languages) + "\n";
     std::fputs(out.c_str(), stdout);
     std::fflush(stdout);
@@ -116,18 +119,17 @@ int LanguagesCommand(const std::vector<std::string>& args) {
 constexpr long kLargestPlan = 64l << 20;
 
 bool ReadPlanFile(const std::string& file, std::string& out) {
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f)
+    // By its wide name on Windows: never through the ANSI code page.
+    std::ifstream in(PathFromUtf8(file), std::ios::binary);
+    if (!in)
         return false;
     char buffer[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 &&
-           out.size() + n <= std::size_t(kLargestPlan)) {
-        out.append(buffer, n);
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        if (out.size() + std::size_t(in.gcount()) > std::size_t(kLargestPlan))
+            return false;
+        out.append(buffer, std::size_t(in.gcount()));
     }
-    const bool whole = std::feof(f) != 0 && !std::ferror(f);
-    std::fclose(f);
-    return whole;
+    return in.eof() && !in.bad();
 }
 
 int RunPlanCommand(const std::vector<std::string>& args) {

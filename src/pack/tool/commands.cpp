@@ -1,7 +1,5 @@
 #include "commands.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <csignal>
@@ -10,6 +8,7 @@
 #include <optional>
 
 #include "arguments.h"
+#include "console.h"
 #include "conversion_flags.h"
 #include "episode_commands.h"
 #include "json_writer.h"
@@ -18,6 +17,7 @@
 #include "pack/pack_listing.h"
 #include "pack/printable_name.h"
 #include "pack/sniff.h"
+#include "pack/utf8_path.h"
 
 namespace varneth::pack::tool {
 namespace {
@@ -75,13 +75,14 @@ std::string SniffedName(const Sniffed& sniffed) {
 // status says whether the run was whole.
 int Report(const ExtractResult& result) {
     for (const WrittenFile& file : result.written) {
-        std::printf("%s\n", file.file.c_str());
+        std::printf("%s\n", Utf8FromPath(file.file).c_str());
         for (const FileNote note : file.notes) {
-            std::fprintf(stderr, "varneth-pack: note: %s: %s\n", file.file.c_str(),
+            std::fprintf(stderr, "varneth-pack: note: %s: %s\n", Utf8FromPath(file.file).c_str(),
                          std::string(NoteText(note)).c_str());
         }
         for (const std::string& remark : file.remarks) {
-            std::fprintf(stderr, "varneth-pack: note: %s: %s\n", file.file.c_str(), remark.c_str());
+            std::fprintf(stderr, "varneth-pack: note: %s: %s\n", Utf8FromPath(file.file).c_str(),
+                         remark.c_str());
         }
     }
     for (const SkippedEntry& skipped : result.skipped) {
@@ -100,7 +101,7 @@ int Report(const ExtractResult& result) {
 
 bool Exists(const std::string& file) {
     std::error_code ec;
-    return std::filesystem::exists(file, ec);
+    return std::filesystem::exists(PathFromUtf8(file), ec);
 }
 
 }  // namespace
@@ -141,7 +142,7 @@ int Sniff(const std::vector<std::string>& args) {
     if (!Exists(*parsed.file)) {
         return Fail({PackErrorKind::NotFound, "no such file: " + *parsed.file});
     }
-    std::printf("%s\n", SniffedName(SniffFile(*parsed.file)).c_str());
+    std::printf("%s\n", SniffedName(SniffFile(PathFromUtf8(*parsed.file))).c_str());
     return 0;
 }
 
@@ -155,7 +156,7 @@ int List(const std::vector<std::string>& args) {
         name && !ParseNamesEncoding(*name, options.names)) {
         return Usage("unknown names encoding " + *name);
     }
-    const PackListing listing = ListPack(*parsed.file, options);
+    const PackListing listing = ListPack(PathFromUtf8(*parsed.file), options);
     if (parsed.has("--json")) {
         std::string out =
             "{\"namesEncoding\":" + JsonString(NamesEncodingName(listing.namesEncoding)) +
@@ -206,8 +207,8 @@ int Extract(const std::vector<std::string>& args) {
         return Usage(parsed.error);
     }
     ExtractOptions options;
-    options.targetFolder = parsed.value("--to").value_or("");
-    options.forVideo = parsed.value("--for-video").value_or("");
+    options.targetFolder = PathFromUtf8(parsed.value("--to").value_or(""));
+    options.forVideo = PathFromUtf8(parsed.value("--for-video").value_or(""));
     const std::string episodes = parsed.value("--episodes").value_or("");
     const int targets = int(!options.targetFolder.empty()) + int(!options.forVideo.empty()) +
                         int(!episodes.empty());
@@ -240,7 +241,7 @@ int Extract(const std::vector<std::string>& args) {
     std::signal(SIGTERM, OnInterrupt);
     ExtractControl control;
     control.cancel = &interrupted;
-    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    const bool terminal = ErrorsGoToATerminal();
     if (terminal) {
         control.progress = [](const ExtractProgress& p) {
             std::fprintf(stderr, "\r\033[K%d files, %.1f MB: %s", p.filesWritten,
@@ -249,7 +250,7 @@ int Extract(const std::vector<std::string>& args) {
     }
     ExtractResult result;
     if (episodes.empty()) {
-        result = ExtractPack(*parsed.file, options, control);
+        result = ExtractPack(PathFromUtf8(*parsed.file), options, control);
     } else {
         const FolderPlan planned = PlanForFolder(*parsed.file, episodes, options, control.cancel);
         if (!planned.error.ok()) {

@@ -6,25 +6,27 @@
 #include "conversion_flags.h"
 #include "pack/entry_languages.h"
 #include "pack/episode_match_report.h"
+#include "pack/utf8_path.h"
 
 namespace varneth::pack::tool {
 
 FolderPlan PlanForFolder(const std::string& pack, const std::string& folder,
                          const ExtractOptions& options, const std::atomic<bool>* cancel) {
     FolderPlan out;
-    const PackListing index = ListPack(pack, {options.names, options.limits}, cancel);
+    const std::filesystem::path packFile = PathFromUtf8(pack);
+    const PackListing index = ListPack(packFile, {options.names, options.limits}, cancel);
     // As for any extraction: what was listed before damage, or above packs too deep, is paired.
     if (!index.error.ok() && !index.errorIsDepthOnly &&
         index.error.kind != PackErrorKind::Damaged) {
         out.error = index.error;
         return out;
     }
-    const std::vector<LanguageTag> tags = GuessEntryLanguages(pack, index, cancel);
+    const std::vector<LanguageTag> tags = GuessEntryLanguages(packFile, index, cancel);
     if (IsCancelled(cancel)) {
         out.error = CancelledError();
         return out;
     }
-    out.planned = PlanEpisodes(pack, index, tags, folder, options);
+    out.planned = PlanEpisodes(packFile, index, tags, PathFromUtf8(folder), options);
     if (out.planned.match.error != FolderError::None) {
         out.error = {PackErrorKind::NotFound,
                      "cannot read the folder " + folder + ": " +

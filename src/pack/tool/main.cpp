@@ -7,6 +7,7 @@
 
 #include "child_commands.h"
 #include "commands.h"
+#include "console.h"
 #include "episode_commands.h"
 
 namespace {
@@ -35,7 +36,8 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    varneth::pack::tool::PrepareStandardStreams();
+    std::vector<std::string> args = varneth::pack::tool::Utf8Arguments(argc, argv);
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         std::fputs(kUsage, args.empty() ? stderr : stdout);
         return args.empty() ? varneth::pack::tool::kUsageStatus : 0;

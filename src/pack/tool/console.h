@@ -1,0 +1,20 @@
+#pragma once
+// What the tool takes from its console and gives to it, where Linux and Windows differ
+// (console_posix.cpp, console_windows.cpp): its arguments as UTF-8 (Windows hands a narrow
+// program its arguments in the ANSI code page, which cannot hold every name), output written as it
+// is (UTF-8, lines ending in "\n") and shown as UTF-8 in a console, and whether messages go to a
+// terminal (for the progress line).
+#include <string>
+#include <vector>
+
+namespace varneth::pack::tool {
+
+// The arguments after the program's name, in UTF-8.
+std::vector<std::string> Utf8Arguments(int argc, char** argv);
+
+// Standard output and error pass the tool's bytes unchanged, and a console shows them as UTF-8.
+void PrepareStandardStreams();
+
+[[nodiscard]] bool ErrorsGoToATerminal();
+
+}  // namespace varneth::pack::tool
