@@ -10,10 +10,6 @@
 namespace varneth::pack {
 namespace {
 
-std::string Utf8(const std::u8string& text) {
-    return std::string(text.begin(), text.end());
-}
-
 // The tags this program names files with; any other text gives a name without a tag rather than
 // letting outside text into a file name.
 LanguageTag TagFromText(std::string_view text) {
@@ -56,8 +52,10 @@ struct Subtitles {
 Subtitles ReadSubtitles(const std::vector<SubtitleToPair>& subtitles) {
     Subtitles out;
     std::vector<std::string> fileNames;
+    fileNames.reserve(subtitles.size());
+    out.namingPaths.reserve(subtitles.size());
     for (const SubtitleToPair& subtitle : subtitles) {
-        std::string safe = Utf8(SafeRelativePath(subtitle.path, true).generic_u8string());
+        std::string safe = SafeRelativeUtf8(subtitle.path);
         const std::size_t slash = safe.rfind('/');
         fileNames.push_back(slash == std::string::npos ? safe : safe.substr(slash + 1));
         out.namingPaths.push_back(std::move(safe));
@@ -111,7 +109,7 @@ EpisodeMatch PairEpisodes(const std::vector<SubtitleToPair>& subtitles,
     }
 
     EpisodeMatch match;
-    std::map<std::size_t, VideoNamer> namers;
+    std::vector<std::optional<VideoNamer>> namers(videos.size());  // made on a video's first pair
     std::vector<std::vector<EpisodePair>> pairsPerVideo(videos.size());
     for (std::size_t i = 0; i < subtitles.size(); ++i) {
         const EpisodeName& read = subs.read[i];
@@ -148,7 +146,9 @@ EpisodeMatch PairEpisodes(const std::vector<SubtitleToPair>& subtitles,
             continue;
         }
         const std::size_t v = claims.front();
-        VideoNamer& namer = namers.try_emplace(v, videos[v].path, profile).first->second;
+        if (!namers[v])
+            namers[v].emplace(videos[v].path, profile);
+        VideoNamer& namer = *namers[v];
         EpisodePair pair{
             subtitles[i].entry,
             subtitles[i].path,
@@ -164,6 +164,10 @@ EpisodeMatch PairEpisodes(const std::vector<SubtitleToPair>& subtitles,
     }
 
     // By video, each in the subtitles' order.
+    std::size_t pairCount = 0;
+    for (const std::vector<EpisodePair>& pairs : pairsPerVideo)
+        pairCount += pairs.size();
+    match.pairs.reserve(pairCount);
     std::vector<bool> paired(videos.size(), false);
     for (std::size_t v = 0; v < videos.size(); ++v) {
         for (EpisodePair& pair : pairsPerVideo[v]) {

@@ -81,5 +81,8 @@ ExtractResult ExtractPack(const std::filesystem::path& pack, const ExtractOption
 // backslashes as separators, no control characters, Windows' reserved names suffixed, each part
 // at most 255 bytes of UTF-8. Flat unless keepFolders; never empty.
 std::filesystem::path SafeRelativePath(std::string_view entryPath, bool keepFolders);
+// The same with folders kept, as UTF-8 with '/' between the parts: for reading and naming,
+// where a path would only be taken apart again.
+std::string SafeRelativeUtf8(std::string_view entryPath);
 
 }  // namespace varneth::pack

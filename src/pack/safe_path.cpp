@@ -17,17 +17,23 @@ namespace {
 
 constexpr std::size_t kMaxPartBytes = 255;
 // Refused by Windows in any name; each becomes '_'.
-constexpr std::string_view kRefusedOnWindows = ":?*<>|\"";
+bool RefusedOnWindows(char c) {
+    return c == ':' || c == '?' || c == '*' || c == '<' || c == '>' || c == '|' || c == '"';
+}
 
 // Drops control characters and bidirectional marks; replaces what Windows refuses.
 std::string ShownCharacters(std::string_view part) {
     std::string out;
+    out.reserve(part.size());
     for (std::size_t i = 0; i < part.size();) {
-        if (const std::size_t hidden = HiddenCharacterLength(part, i); hidden > 0) {
+        const auto byte = static_cast<unsigned char>(part[i]);
+        // Printable ASCII is never hidden: the common case skips the full check.
+        const bool plain = byte >= 0x20 && byte < 0x7F;
+        if (const std::size_t hidden = plain ? 0 : HiddenCharacterLength(part, i); hidden > 0) {
             i += hidden;
             continue;
         }
-        out.push_back(kRefusedOnWindows.find(part[i]) != std::string_view::npos ? '_' : part[i]);
+        out.push_back(RefusedOnWindows(part[i]) ? '_' : part[i]);
         ++i;
     }
     return out;
@@ -94,9 +100,8 @@ bool IsPrefixPart(std::string_view part) {
     return part.empty() || part == "." || part == ".." || part == "?";
 }
 
-}  // namespace
-
-std::filesystem::path SafeRelativePath(std::string_view entryPath, bool keepFolders) {
+// The entry's parts made safe, in order; empty when nothing safe is left.
+std::vector<std::string> SafeParts(std::string_view entryPath) {
     // Decoded names are UTF-8 already; anything else is made so before it is cut.
     const std::string utf8 = DecodeName(entryPath, NamesEncoding::Utf8);
     std::vector<std::string> parts;
@@ -121,17 +126,36 @@ std::filesystem::path SafeRelativePath(std::string_view entryPath, bool keepFold
         }
         start = end + 1;
     }
+    return parts;
+}
+
+// Joined as a string and made a path once, if at all: appending part by part re-reads the whole
+// path each time. The parts hold no separator, so this is the path appending would give.
+std::string Joined(const std::vector<std::string>& parts, char separator) {
     if (parts.empty()) {
         return "unnamed";
     }
-    if (!keepFolders) {
+    std::string joined = parts.front();
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        joined.push_back(separator);
+        joined += parts[i];
+    }
+    return joined;
+}
+
+}  // namespace
+
+std::filesystem::path SafeRelativePath(std::string_view entryPath, bool keepFolders) {
+    std::vector<std::string> parts = SafeParts(entryPath);
+    if (!keepFolders && !parts.empty()) {
         return PathFromUtf8(parts.back());
     }
-    std::filesystem::path out;
-    for (const std::string& part : parts) {
-        out /= PathFromUtf8(part);
-    }
-    return out;
+    return PathFromUtf8(
+        Joined(parts, static_cast<char>(std::filesystem::path::preferred_separator)));
+}
+
+std::string SafeRelativeUtf8(std::string_view entryPath) {
+    return Joined(SafeParts(entryPath), '/');
 }
 
 }  // namespace varneth::pack

@@ -30,7 +30,7 @@ VideoNamer::VideoNamer(std::filesystem::path video)
     : VideoNamer(std::move(video), NamingProfile::Chs) {}
 
 VideoNamer::VideoNamer(std::filesystem::path video, NamingProfile profile)
-    : video_(std::move(video)), profile_(profile) {}
+    : folder_(video.parent_path()), stem_(Utf8FromPath(video.stem())), profile_(profile) {}
 
 std::filesystem::path VideoNamer::TargetFor(std::string_view subtitleName, LanguageTag tag) {
     const SplitName name = Split(subtitleName);
@@ -55,7 +55,7 @@ std::filesystem::path VideoNamer::TargetFor(std::string_view subtitleName, Langu
         number = ++used(name.extension);
     }
 
-    std::string target = Utf8FromPath(video_.stem());
+    std::string target = stem_;
     // Under ISO codes the code must stay last before the extension, where players read the
     // language: a second file's number goes before it ("Film.chs.2.zh.srt", "Film.2.en.srt").
     const std::size_t code =
@@ -74,7 +74,7 @@ std::filesystem::path VideoNamer::TargetFor(std::string_view subtitleName, Langu
         target += '.' + afterNumber;
     if (!name.extension.empty())
         target += '.' + name.extension;
-    return video_.parent_path() / PathFromUtf8(target);
+    return folder_ / PathFromUtf8(target);
 }
 
 }  // namespace varneth::pack

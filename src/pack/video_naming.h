@@ -36,7 +36,9 @@ class VideoNamer {
     std::filesystem::path TargetFor(std::string_view subtitleName, LanguageTag tag);
 
   private:
-    std::filesystem::path video_;
+    // The video's folder and stem, taken apart once: a namer names every subtitle of its video.
+    std::filesystem::path folder_;
+    std::string stem_;
     NamingProfile profile_;
     std::map<std::string, int> usedPerTagAndExtension_;
     // A sub/idx pair by the subtitle's stem: the tag and number of the half named first.

@@ -60,6 +60,8 @@ TEST(SafeRelativePath, HostileNamesLandInsideTheFolder) {
     for (const NameCase& c : cases) {
         EXPECT_EQ(Shown(SafeRelativePath(c.entry, false)), c.flat) << c.why;
         EXPECT_EQ(Shown(SafeRelativePath(c.entry, true)), c.kept) << c.why;
+        // The form names are read from: the same parts, '/' between them on every system.
+        EXPECT_EQ(SafeRelativeUtf8(c.entry), c.kept) << c.why;
     }
 }
 
