@@ -1,10 +1,14 @@
 // Start-up of the program against the demo site, beside a minimal Qt Widgets program showing one
 // label in the same Chinese font, alternating in one run. Measured from just before the process
 // is started to the window's first paint ("show"), and to the first paint of the list holding
-// rows. Also the peak memory of each, once the page is on screen, and the shared libraries it
-// maps. Where they are built, two more take their turns: the same program linked without the
-// pack libraries (which the window's program sheds once its pack work runs in varneth-pack), and
-// as its control the whole program linked the same position-dependent way.
+// rows. The first paint event comes before the window's contents are drawn: the minimal program
+// sets up fontconfig and loads its font only then, while the program has laid its controls' text
+// out before it shows. So "painted" is measured as well, once the whole first frame is drawn,
+// which counts the fonts on both sides. Also the peak memory of each, once the page is on screen,
+// and the shared libraries it maps. Where they are built, two more take their turns: the same
+// program linked without the pack libraries (which the window's program sheds once its pack work
+// runs in varneth-pack), and as its control the whole program linked the same position-dependent
+// way.
 //
 // Run under a display (e.g. xvfb-run -a) or with QT_QPA_PLATFORM=offscreen.
 #include <benchmark/benchmark.h>
@@ -81,13 +85,14 @@ ChildRun RunChild(const std::vector<std::string>& args) {
 
 // Sums of one program's figures over the runs.
 struct Totals {
-    double showMs = 0, peakMb = 0, libraries = 0;
+    double showMs = 0, paintedMs = 0, peakMb = 0, libraries = 0;
     int runs = 0;
 
     bool Add(const ChildRun& run) {
-        if (!run.ok || !run.values.count("peak_kb"))
+        if (!run.ok || !run.values.count("peak_kb") || !run.values.count("painted_ns"))
             return false;
         showMs += (run.values.at("shown_ns") - run.startNs) / 1e6;
+        paintedMs += (run.values.at("painted_ns") - run.startNs) / 1e6;
         peakMb += run.values.at("peak_kb") / 1024.0;
         libraries += run.values.count("libraries") ? run.values.at("libraries") : 0;
         ++runs;
@@ -124,6 +129,9 @@ void BM_StartupSideBySide(benchmark::State& state) {
     state.counters["minimal_show_ms"] = minimal.showMs / runs;
     state.counters["varneth_show_ms"] = program.showMs / runs;
     state.counters["show_ratio"] = program.showMs / minimal.showMs;
+    state.counters["minimal_painted_ms"] = minimal.paintedMs / runs;
+    state.counters["varneth_painted_ms"] = program.paintedMs / runs;
+    state.counters["painted_ratio"] = program.paintedMs / minimal.paintedMs;
     state.counters["rows_after_show_ms"] = rowsAfterShow / runs;
     state.counters["minimal_peak_MB"] = minimal.peakMb / runs;
     state.counters["varneth_peak_MB"] = program.peakMb / runs;

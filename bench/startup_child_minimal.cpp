@@ -15,6 +15,8 @@ class FirstPaint : public QObject {
             seen_ = true;
             varneth::bench::Report("shown_ns", varneth::bench::MonotonicNs());
             QTimer::singleShot(0, qApp, [] {
+                // The label's text has been laid out and drawn by now: the font is loaded.
+                varneth::bench::Report("painted_ns", varneth::bench::MonotonicNs());
                 varneth::bench::Report("peak_kb", varneth::bench::PeakMemoryKb());
                 varneth::bench::Report("libraries", varneth::bench::SharedLibraryCount());
                 QApplication::quit();

@@ -25,6 +25,8 @@ class Probe : public QObject {
             if (watched == window_ && !shown_) {
                 shown_ = true;
                 Report("shown_ns", MonotonicNs());
+                // Runs once the whole first frame, every control's text in it, is painted.
+                QTimer::singleShot(0, window_, [] { Report("painted_ns", MonotonicNs()); });
             }
             if (watched == list_->viewport() && !rows_ && list_->topLevelItemCount() > 0) {
                 rows_ = true;
