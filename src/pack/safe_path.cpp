@@ -108,7 +108,13 @@ std::vector<std::string> SafeParts(std::string_view entryPath) {
     bool inPrefix = true;
     std::size_t start = 0;
     while (start <= utf8.size()) {
-        const auto end = utf8.find_first_of("/\\", start);
+        // A plain search: find_first_of looks each character up in the set with a call of its own.
+        const auto separator =
+            std::find_if(utf8.begin() + static_cast<std::ptrdiff_t>(start), utf8.end(),
+                         [](char c) { return c == '/' || c == '\\'; });
+        const auto end = separator == utf8.end()
+                             ? std::string::npos
+                             : static_cast<std::size_t>(separator - utf8.begin());
         std::string_view raw = std::string_view(utf8).substr(
             start, end == std::string::npos ? std::string::npos : end - start);
         if (inPrefix && !IsPrefixPart(raw)) {
