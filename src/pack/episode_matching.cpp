@@ -5,6 +5,8 @@
 #include <set>
 
 #include "pack/extraction.h"
+#include "pack/utf8_path.h"
+#include "pack/utf8_validity.h"
 #include "pack/video_naming.h"
 
 namespace varneth::pack {
@@ -28,6 +30,12 @@ std::string WithExtension(const std::string& path, const std::string& extension)
         (slash != std::string::npos && dot < slash))
         return path;
     return path.substr(0, dot + 1) + extension;
+}
+
+// The name as DisplayName shows the file it names: valid UTF-8 as it is, anything else repaired.
+std::string ShownName(std::string name) {
+    bool exact = true;
+    return IsValidUtf8(name) ? std::move(name) : RepairUtf8(name, exact);
 }
 
 bool Regular(const EpisodeName& name) {
@@ -149,17 +157,18 @@ EpisodeMatch PairEpisodes(const std::vector<SubtitleToPair>& subtitles,
         if (!namers[v])
             namers[v].emplace(videos[v].path, profile);
         VideoNamer& namer = *namers[v];
-        EpisodePair pair{
-            subtitles[i].entry,
-            subtitles[i].path,
-            videos[v],
-            namer.TargetFor(WithExtension(subs.namingPaths[i], subtitles[i].targetExtension),
-                            TagFromText(subtitles[i].tag)),
-            {},
-            season ? season : videoSeason[v],
-            *read.episode,
-            subtitles[i].tag};
-        pair.targetName = DisplayName(pair.target.filename());
+        // The name is made once and becomes both the path and its shown form.
+        std::string name =
+            namer.TargetNameFor(WithExtension(subs.namingPaths[i], subtitles[i].targetExtension),
+                                TagFromText(subtitles[i].tag));
+        EpisodePair pair{subtitles[i].entry,
+                         subtitles[i].path,
+                         videos[v],
+                         namer.folder() / PathFromUtf8(name),
+                         ShownName(std::move(name)),
+                         season ? season : videoSeason[v],
+                         *read.episode,
+                         subtitles[i].tag};
         pairsPerVideo[v].push_back(std::move(pair));
     }
 

@@ -33,6 +33,10 @@ VideoNamer::VideoNamer(std::filesystem::path video, NamingProfile profile)
     : folder_(video.parent_path()), stem_(Utf8FromPath(video.stem())), profile_(profile) {}
 
 std::filesystem::path VideoNamer::TargetFor(std::string_view subtitleName, LanguageTag tag) {
+    return folder_ / PathFromUtf8(TargetNameFor(subtitleName, tag));
+}
+
+std::string VideoNamer::TargetNameFor(std::string_view subtitleName, LanguageTag tag) {
     const SplitName name = Split(subtitleName);
     std::string tagText(ProfileTagText(tag, profile_));
     const auto used = [&](std::string_view extension) -> int& {
@@ -74,7 +78,7 @@ std::filesystem::path VideoNamer::TargetFor(std::string_view subtitleName, Langu
         target += '.' + afterNumber;
     if (!name.extension.empty())
         target += '.' + name.extension;
-    return folder_ / PathFromUtf8(target);
+    return target;
 }
 
 }  // namespace varneth::pack

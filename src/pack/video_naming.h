@@ -34,6 +34,10 @@ class VideoNamer {
     // the first half's tag and number, whatever `tag` says: a guess from an index file or from
     // bitmaps is no reason to split a pair.
     std::filesystem::path TargetFor(std::string_view subtitleName, LanguageTag tag);
+    // TargetFor's file name alone, in UTF-8 (on Linux, the video's stem as the file system gave
+    // it); the target is folder() / this name. Counts as naming the subtitle, as TargetFor does.
+    std::string TargetNameFor(std::string_view subtitleName, LanguageTag tag);
+    [[nodiscard]] const std::filesystem::path& folder() const { return folder_; }
 
   private:
     // The video's folder and stem, taken apart once: a namer names every subtitle of its video.
