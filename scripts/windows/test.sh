@@ -30,9 +30,10 @@ cmake --build "$build" -j "$jobs"
 . "$here/wine-env.sh"
 trap wine_env_stop EXIT
 wine_env_start
-# The programs find the libraries' DLLs, mingw's runtime and Qt's plugins where they were built.
+wine_env_display
+wine_env_offscreen
+# The programs find the libraries' DLLs and mingw's runtime where they were built; Qt finds its
+# plugins beside its DLLs' folder.
 mingw_runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
 wine_env_path "$sysroot/bin" "$mingw_runtime" /usr/x86_64-w64-mingw32/lib
-export QT_PLUGIN_PATH="Z:${sysroot//\//\\}\\plugins"
-export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 "$@"

@@ -3,7 +3,10 @@
 #   . scripts/windows/wine-env.sh
 #   wine_env_start                 make the prefix (fonts mapped), export WINEPREFIX and friends
 #   wine_env_path DIR...           let the programs find their DLLs in DIR... (WINEPATH)
+#   wine_env_set NAME VALUE        a variable every program in the prefix sees (see below)
+#   wine_env_offscreen             Qt's offscreen platform for every program, with the machine's fonts
 #   wine_env_display               start an Xvfb of our own on a free display, export DISPLAY
+#                                  (wine needs one for any window, even Qt's hidden ones offscreen)
 #   wine_env_stop                  stop this prefix's wineserver and Xvfb, remove the folder
 #
 # The run never touches anything outside its own folder: not ~/.wine, not another job's wineserver
@@ -37,6 +40,26 @@ wine_env_path() {
     done
     local IFS=';'
     export WINEPATH="${dirs[*]}"
+}
+
+# Wine hands no QT_* variable of the Unix environment on to Windows programs (QT_QPA_PLATFORM
+# included): the prefix's user environment in the registry does.
+wine_env_set() {
+    "$WINE64" reg add 'HKCU\Environment' /v "$1" /d "$2" /f >>"$wine_env_dir/wineboot.log" 2>&1
+    "$WINESERVER" -w
+}
+
+# Qt's offscreen platform on Windows reads fonts from one folder (QT_QPA_FONTDIR): the design's
+# fonts and a Latin one, linked into a folder of the run's own.
+wine_env_offscreen() {
+    local fonts=$wine_env_dir/fonts f
+    mkdir -p "$fonts"
+    for f in /usr/share/fonts/truetype/wqy/wqy-microhei.ttc /usr/share/fonts/truetype/arphic/*.tt[fc] \
+        /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf; do
+        [ -e "$f" ] && ln -sf "$f" "$fonts/"
+    done
+    wine_env_set QT_QPA_PLATFORM offscreen
+    wine_env_set QT_QPA_FONTDIR "Z:${fonts//\//\\}"
 }
 
 wine_env_display() {
