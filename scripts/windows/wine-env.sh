@@ -30,6 +30,9 @@ wine_env_start() {
     # The dialog fonts have no Chinese glyphs under wine: map them to WenQuanYi Micro Hei.
     "$WINE64" regedit /S "Z:${wine_env_here//\//\\}\\wine-fonts.reg" >>"$wine_env_dir/wineboot.log" 2>&1
     "$WINESERVER" -w
+    # One server for the whole run: left to itself it ends a few seconds after its last program,
+    # and a program starting just then loses its connection ("recvmsg: Connection reset").
+    "$WINESERVER" -p
 }
 
 # Unix folders as Windows ones on the Z: drive, ';'-separated, for WINEPATH.
@@ -46,7 +49,6 @@ wine_env_path() {
 # included): the prefix's user environment in the registry does.
 wine_env_set() {
     "$WINE64" reg add 'HKCU\Environment' /v "$1" /d "$2" /f >>"$wine_env_dir/wineboot.log" 2>&1
-    "$WINESERVER" -w
 }
 
 # Qt's offscreen platform on Windows reads fonts from one folder (QT_QPA_FONTDIR): the design's
