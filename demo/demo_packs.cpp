@@ -2,9 +2,10 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <locale.h>
 
 #include <memory>
+
+#include "utf8_pack_names.h"
 
 namespace varneth::demo {
 
@@ -18,28 +19,6 @@ struct EntryFree {
 };
 using Writer = std::unique_ptr<archive, WriterFree>;
 using Entry = std::unique_ptr<archive_entry, EntryFree>;
-
-// libarchive converts names from the locale's character set; this thread reads UTF-8 while the
-// pack is written, whatever the program's locale is.
-class Utf8LocaleHere {
-  public:
-    Utf8LocaleHere() : utf8_(newlocale(LC_ALL_MASK, "C.UTF-8", nullptr)) {
-        if (utf8_)
-            previous_ = uselocale(utf8_);
-    }
-    ~Utf8LocaleHere() {
-        if (utf8_) {
-            uselocale(previous_);
-            freelocale(utf8_);
-        }
-    }
-    Utf8LocaleHere(const Utf8LocaleHere&) = delete;
-    Utf8LocaleHere& operator=(const Utf8LocaleHere&) = delete;
-
-  private:
-    locale_t utf8_;
-    locale_t previous_ = LC_GLOBAL_LOCALE;
-};
 
 la_ssize_t Append(archive*, void* out, const void* bytes, size_t size) {
     static_cast<std::string*>(out)->append(static_cast<const char*>(bytes), size);
@@ -73,7 +52,7 @@ std::string Write(Writer writer, const std::vector<PackFile>& files) {
 
 std::string MakeZip(const std::vector<PackFile>& files, ZipNames names,
                     const std::string& passphrase) {
-    Utf8LocaleHere utf8;
+    Utf8PackNames utf8;
     Writer writer(archive_write_new());
     archive_write_set_format_zip(writer.get());
     // Without the option, non-ASCII names are written as UTF-8 with the zip's UTF-8 flag.
@@ -90,7 +69,7 @@ std::string MakeZip(const std::vector<PackFile>& files, ZipNames names,
 }
 
 std::string Make7z(const std::vector<PackFile>& files) {
-    Utf8LocaleHere utf8;
+    Utf8PackNames utf8;
     Writer writer(archive_write_new());
     archive_write_set_format_7zip(writer.get());
     return Write(std::move(writer), files);

@@ -1,12 +1,11 @@
 #include "subtitle_files.h"
 
-#include <iconv.h>
-
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "demo_packs.h"
+#include "encoded_text.h"
 #include "support/pack_writers.h"
 
 namespace varneth::demo {
@@ -114,26 +113,10 @@ std::string Ass(const Subtitle& subtitle, int link) {
     return out;
 }
 
-struct IconvClose {
-    void operator()(void* descriptor) const { iconv_close(static_cast<iconv_t>(descriptor)); }
-};
-
 // The demo's own texts, written in the encodings that uploads use. Every character of the lines
 // above exists in each of them, so nothing is lost.
 std::string Encode(const std::string& utf8, const char* encoding) {
-    const iconv_t opened = iconv_open(encoding, "UTF-8");
-    if (opened == reinterpret_cast<iconv_t>(-1))
-        return utf8;
-    const std::unique_ptr<void, IconvClose> owner(opened);
-    std::string out(utf8.size() * 4 + 16, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    std::size_t inLeft = utf8.size();
-    char* to = out.data();
-    std::size_t outLeft = out.size();
-    if (iconv(opened, &in, &inLeft, &to, &outLeft) == static_cast<std::size_t>(-1))
-        return utf8;
-    out.resize(out.size() - outLeft);
-    return out;
+    return EncodeUtf8As(utf8, encoding).value_or(utf8);
 }
 
 // What an upload's pack usually holds: one file per language, each in the encoding its

@@ -11,6 +11,12 @@ packages=(
     qt6-translations-l10n
     nlohmann-json3-dev
 )
+# The Windows stage's compilers and wine, only where the stage runs (the sysroot's cache is on the
+# machine): they are large, and a machine without the cache never uses them.
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+if [ -f "$(bash "$here/windows/build-sysroot.sh" path)/.stamps/complete" ]; then
+    packages+=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix wine64 wine)
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

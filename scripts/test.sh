@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: a normal build, AddressSanitizer with UBSan, the threaded
-# tests under ThreadSanitizer, and each fuzz target for a short bounded time.
+# tests under ThreadSanitizer, each fuzz target for a short bounded time, and the Windows build
+# with its tests under wine where the machine holds the sysroot's cache.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -44,4 +45,15 @@ for target in build-fuzz/fuzz/fuzz_*; do
     "$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -print_final_stats=0 \
         "$corpus" 2>"build-fuzz/$name.log" || { tail -50 "build-fuzz/$name.log"; exit 1; }
 done
+echo "== Windows (cross-built, tests under wine)"
+# Only with the cached sysroot of the current build-sysroot.sh: building one takes hours, never
+# part of a run here.
+sysroot=$(bash scripts/windows/build-sysroot.sh path)
+if [ -f "$sysroot/.stamps/complete" ]; then
+    started=$(date +%s)
+    VARNETH_WINDOWS_SYSROOT=$sysroot VARNETH_WINDOWS_JOBS=$jobs bash scripts/windows/test.sh
+    echo "Windows stage: $(($(date +%s) - started)) s"
+else
+    echo "Windows stage skipped: no sysroot cache"
+fi
 echo "all tests passed"

@@ -1,14 +1,21 @@
 // A child for the capped-child tests, doing one thing its first argument names: "exit N" writes
 // two lines to each stream and exits with N; "allocate" takes memory until refused, then exits
-// with 42; "spin" burns CPU; "read" waits on its input until it ends; "flood" writes without end.
+// with 42; "spin" burns CPU; "read" waits on its input until it ends; "flood" writes without end;
+// "started-read" says "started", then reads as "read" does; "leave-behind" starts a copy of itself
+// that sleeps on holding the output, says "started" and exits.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <thread>
+
+#include "child_helper_platform.h"
 
 int main(int argc, char** argv) {
+    UseBinaryStreams();
     const std::string_view mode = argc > 1 ? argv[1] : "";
     if (mode == "exit" && argc > 2) {
         std::fputs("first out\nsecond out\n", stdout);
@@ -35,7 +42,11 @@ int main(int argc, char** argv) {
             n = n + 1;
         }
     }
-    if (mode == "read") {
+    if (mode == "started-read") {
+        std::fputs("started\n", stdout);
+        std::fflush(stdout);
+    }
+    if (mode == "read" || mode == "started-read") {
         char byte;
         while (::read(0, &byte, 1) > 0) {
         }
@@ -50,6 +61,15 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
+    }
+    if (mode == "leave-behind") {
+        StartInBackground(argv[0], "sleep");
+        std::fputs("started\n", stdout);
+        return 0;
+    }
+    if (mode == "sleep") {
+        std::this_thread::sleep_for(std::chrono::seconds(1000));  // until the parent ends it
+        return 0;
     }
     return 2;
 }

@@ -2,14 +2,15 @@
 // thread ends it at once, and a child that behaves is heard in full.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <future>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "child_test_platform.h"
 #include "platform/child_process.h"
+#include "support/environment.h"
 
 namespace varneth::platform {
 namespace {
@@ -89,6 +90,9 @@ TEST(ChildProcess, TheMemoryCapRefusesAChildThatAllocatesWithoutEnd) {
     if (UnderThreadSanitizer()) {
         GTEST_SKIP() << "a thread-sanitized child has no memory cap";
     }
+    if (testing::RunningUnderWine()) {
+        GTEST_SKIP() << "wine does not enforce a job's memory limit: the child would take all";
+    }
     ChildOptions options = Helper({"allocate"});
     options.caps.memoryBytes = 96u << 20;
     const ChildResult result = RunChild(options);
@@ -105,6 +109,9 @@ TEST(ChildProcess, TheMemoryCapRefusesAChildThatAllocatesWithoutEnd) {
 }
 
 TEST(ChildProcess, TheCpuCapEndsAChildThatSpins) {
+    if (testing::RunningUnderWine()) {
+        GTEST_SKIP() << "wine does not enforce a job's CPU time limit";
+    }
     ChildOptions options = Helper({"spin"});
     options.caps.cpuTime = std::chrono::seconds(1);
     const ChildResult result = RunChild(options);
@@ -118,7 +125,7 @@ TEST(ChildProcess, TheWallTimeEndsAChildThatWaitsOnItsInput) {
     options.caps.wallTime = std::chrono::milliseconds(300);
     const ChildResult result = RunChild(options);
     EXPECT_EQ(result.end, ChildEnd::WallTimeCap) << ChildEndName(result.end);
-    EXPECT_EQ(result.signal, SIGKILL);
+    EXPECT_EQ(result.signal, kSignalOfAnEndedChild);
     EXPECT_GE(result.wallSeconds, 0.3);
 
     options.input = ChildInput::Empty;  // the same child ends at once when its input is empty
@@ -126,11 +133,9 @@ TEST(ChildProcess, TheWallTimeEndsAChildThatWaitsOnItsInput) {
 }
 
 TEST(ChildProcess, ACancelFromAnotherThreadEndsTheChildAtOnce) {
-    ChildOptions options;
-    options.program = "/bin/sh";
-    options.arguments = {"-c", "echo started; read line"};
+    // Its safety wall time is reached only if the cancel went unheard.
+    ChildOptions options = Helper({"started-read"});
     options.input = ChildInput::HeldOpen;
-    options.caps.wallTime = kSafetyWall;  // reached only if the cancel went unheard
     ChildCancel cancel;
     std::promise<void> started;
     bool told = false;
@@ -164,11 +169,8 @@ TEST(ChildProcess, OutputBeyondItsCapEndsTheChild) {
 }
 
 TEST(ChildProcess, WhatTheChildStartedEndsWithItAndReleasesTheWait) {
-    // The background sleep keeps the output pipe open after the shell has exited.
-    ChildOptions options;
-    options.program = "/bin/sh";
-    options.arguments = {"-c", "sleep 1000 & echo started"};
-    options.caps.wallTime = kSafetyWall;
+    // The copy left behind keeps the output pipe open after the helper has exited.
+    ChildOptions options = Helper({"leave-behind"});
     const ChildResult result = RunChild(options);
     EXPECT_EQ(result.end, ChildEnd::Exited) << ChildEndName(result.end);
     EXPECT_EQ(result.output, "started\n");

@@ -69,7 +69,7 @@ class HttpTransportTest : public ::testing::Test {
     HttpRequest To(const std::string& path, bool https = false) const {
         HttpRequest request;
         request.https = https;
-        request.host = "127.0.0.1";
+        request.host = server.host();
         request.port = server.port();
         request.path = path;
         return request;
@@ -246,11 +246,17 @@ TEST_F(HttpTransportTest, HttpsIsVerifiedAgainstTheTrustedCas) {
     EXPECT_TRUE(untrusted.opened);
     EXPECT_EQ(untrusted.body, "");
     EXPECT_EQ(untrusted.rawHeaders, "");
-    server.ServeUntrusted(false);
-
-    SetTransportSettings(TransportSettings{});  // the system's store alone
-    EXPECT_EQ(PerformHttpRequest(To("/s", true)).body, "");
     EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST_F(HttpTransportTest, TheSystemStoreAloneDoesNotTrustTheTestCa) {
+    if (testing::RunningUnderWine()) {
+        GTEST_SKIP() << "wine's Schannel does not check a certificate against the system's store";
+    }
+    server.Route("/s", MakeResponse(200, "OK", {}, "secret"));
+    SetTransportSettings(TransportSettings{});
+    EXPECT_EQ(PerformHttpRequest(To("/s", true)).body, "");
+    EXPECT_TRUE(server.Requests().empty());
 }
 
 TEST_F(HttpTransportTest, RequestsThatCannotBeginSendNothing) {

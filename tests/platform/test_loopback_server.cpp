@@ -65,7 +65,7 @@ TEST(LoopbackServerTest, StopsPromptlyWhileClientsStallOrAreStalled) {
     ASSERT_TRUE(silent.valid() && half.valid());
     ASSERT_EQ(SendSome(half, "GET / HTTP/1.1\r\n", 16), 16);
     platform::HttpRequest request;
-    request.host = "127.0.0.1";
+    request.host = server->host();
     request.port = server->port();
     request.path = "/stall";
     auto stalled =

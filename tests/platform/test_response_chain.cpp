@@ -48,7 +48,7 @@ TEST(ResponseChain, EveryRedirectLibcurlFollowsEndsAtTheFinalPage) {
         server.Route(from, MakeResponse(status, "Elsewhere", {{"Location", "/final"}},
                                         std::string(1001, 'r')));
         HttpRequest request;
-        request.host = "127.0.0.1";
+        request.host = server.host();
         request.port = server.port();
         request.path = from;
         const HttpResult result = PerformHttpRequest(request);

@@ -13,4 +13,8 @@ void UnsetEnv(const char* name) {
     ::unsetenv(name);
 }
 
+bool RunningUnderWine() {
+    return false;
+}
+
 }  // namespace varneth::testing

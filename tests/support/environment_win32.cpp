@@ -1,4 +1,6 @@
 // Windows side of the test environment's variables: an empty value removes a variable.
+#include <windows.h>
+
 #include <cstdlib>
 
 #include "support/environment.h"
@@ -11,6 +13,12 @@ void SetEnv(const char* name, const char* value) {
 
 void UnsetEnv(const char* name) {
     _putenv_s(name, "");
+}
+
+// Wine's ntdll exports its version; Windows' own does not.
+bool RunningUnderWine() {
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
 }  // namespace varneth::testing

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "support/loopback_socket.h"
 #include "support/raw_client.h"
 
 namespace varneth::testing {
@@ -9,12 +10,12 @@ namespace varneth::testing {
 namespace {
 
 std::string Forward(const RecordedRequest& request) {
-    constexpr std::string_view kLoopback = "http://127.0.0.1:";
+    const std::string loopback = std::string("http://") + LoopbackHostName() + ":";
     std::string_view target = request.target;
-    if (target.substr(0, kLoopback.size()) != kLoopback) {
+    if (target.substr(0, loopback.size()) != loopback) {
         return MakeResponse(502, "Bad Gateway", {}, "only loopback origins");
     }
-    target.remove_prefix(kLoopback.size());
+    target.remove_prefix(loopback.size());
     std::size_t slash = target.find('/');
     std::string_view portText = target.substr(0, slash);
     if (portText.empty() || portText.size() > 5 ||

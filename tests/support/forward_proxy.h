@@ -1,7 +1,8 @@
 #pragma once
-// A tiny forward HTTP proxy on loopback for tests: it takes "GET http://127.0.0.1:PORT/path
-// HTTP/1.1", asks the origin for "/path" with the same headers and body, and hands the answer
-// back unchanged. Only loopback origins are served; CONNECT tunnels are not offered.
+// A tiny forward HTTP proxy on loopback for tests: it takes "GET http://HOST:PORT/path HTTP/1.1"
+// (HOST being the loopback server's own host name), asks the origin for "/path" with the same
+// headers and body, and hands the answer back unchanged. Only loopback origins are served; CONNECT
+// tunnels are not offered.
 #include <string>
 #include <vector>
 

@@ -415,8 +415,12 @@ int LoopbackServer::port() const {
     return impl_->port;
 }
 
+std::string LoopbackServer::host() const {
+    return LoopbackHostName();
+}
+
 std::string LoopbackServer::hostPort() const {
-    return "127.0.0.1:" + std::to_string(port());
+    return host() + ":" + std::to_string(port());
 }
 
 std::string LoopbackServer::HttpUrl(std::string_view target) const {

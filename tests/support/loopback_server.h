@@ -54,8 +54,10 @@ class LoopbackServer {
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
     int port() const;
-    std::string hostPort() const;  // "127.0.0.1:PORT"
-    // "http://127.0.0.1:PORT" or "https://127.0.0.1:PORT" followed by `target`.
+    // The host clients name: LoopbackHostName(), "127.0.0.1" or on Windows "localhost".
+    std::string host() const;
+    std::string hostPort() const;  // "HOST:PORT"
+    // "http://HOST:PORT" or "https://HOST:PORT" followed by `target`.
     std::string HttpUrl(std::string_view target) const;
     std::string HttpsUrl(std::string_view target) const;
     // PEM of the CA that signed the server's certificate (made at construction).

@@ -30,6 +30,10 @@ class Socket {
     Handle handle_ = kNone;
 };
 
+// The name under which clients reach the loopback server: "127.0.0.1", or "localhost" on Windows,
+// where curl's TLS (Schannel) cannot match a certificate to an IP address.
+const char* LoopbackHostName();
+
 // Why a send or receive moved no bytes.
 enum class SocketError { WouldBlock, Interrupted, Failed };
 

@@ -41,6 +41,10 @@ Socket& Socket::operator=(Socket&& other) noexcept {
     return *this;
 }
 
+const char* LoopbackHostName() {
+    return "127.0.0.1";
+}
+
 Socket ListenOnLoopback(int& port) {
     Socket listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     sockaddr_in address = LoopbackAddress(0);

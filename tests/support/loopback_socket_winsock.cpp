@@ -63,6 +63,12 @@ Socket& Socket::operator=(Socket&& other) noexcept {
     return *this;
 }
 
+// Schannel checks a certificate's DNS names only; the server still listens on 127.0.0.1, which
+// curl tries for "localhost" after a refused ::1.
+const char* LoopbackHostName() {
+    return "localhost";
+}
+
 Socket ListenOnLoopback(int& port) {
     StartWinsock();
     // Not inheritable, as SOCK_CLOEXEC on the other side: a started program keeps no port open.

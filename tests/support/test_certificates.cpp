@@ -112,8 +112,11 @@ TestPki MakeTestPki(const std::string& caName) {
     Require(SSL_CTX_use_certificate(context.get(), server.get()) == 1, "server certificate");
     Require(SSL_CTX_use_PrivateKey(context.get(), serverKey.get()) == 1, "server key");
     Require(SSL_CTX_check_private_key(context.get()) == 1, "key check");
-    // The server answers one request per connection: no session cache needed.
+    // No session is ever resumed, so that every connection shows its certificate: Schannel keeps
+    // sessions for the whole process, and a resumed one would skip the client's verification.
     SSL_CTX_set_session_cache_mode(context.get(), SSL_SESS_CACHE_OFF);
+    SSL_CTX_set_options(context.get(), SSL_OP_NO_TICKET);
+    SSL_CTX_set_num_tickets(context.get(), 0);
     return TestPki{ToPem(ca.get()), std::move(context)};
 }
 

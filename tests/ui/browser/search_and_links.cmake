@@ -18,7 +18,10 @@ _search_and_links_test(test_link_actions test_link_actions.cpp varneth_ui_browse
 set_tests_properties(test_link_actions PROPERTIES LABELS threaded)
 # The real hand-off to xdg-open, through the program's own desktop seam; it starts a private
 # Xvfb (the offscreen platform has no desktop services).
-if(TARGET varneth_app)
+if(WIN32)
+    varneth_skipped_test(test_search_box_browser_handoff
+        "the hand-off is tested through a fake xdg-open in a private Xvfb, on Linux only")
+elseif(TARGET varneth_app)
     _search_and_links_test(test_search_box_browser_handoff test_search_box_browser_handoff.cpp
         varneth_app)
 endif()

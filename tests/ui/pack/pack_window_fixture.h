@@ -2,8 +2,6 @@
 // What the pack window tests open: packs such as uploads hold (one subtitle per language, each in
 // its group's encoding, names in code page 936 without the UTF-8 flag), written at test time, and
 // a recorder that stands in for the window's message boxes and file pickers.
-#include <iconv.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,23 +11,14 @@
 #include <QStringList>
 
 #include "demo_packs.h"
+#include "encoded_text.h"
 #include "support/pack_writers.h"
 #include "ui/pack/pack_window_hooks.h"
 
 namespace varneth::testing {
 
 inline std::string Encode(const std::string& utf8, const char* encoding) {
-    const iconv_t cd = iconv_open(encoding, "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return {};
-    std::string out(utf8.size() * 4 + 8, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    std::size_t inLeft = utf8.size(), outLeft = out.size();
-    char* to = out.data();
-    const bool ok = iconv(cd, &in, &inLeft, &to, &outLeft) != static_cast<std::size_t>(-1);
-    iconv_close(cd);
-    out.resize(out.size() - outLeft);
-    return ok ? out : std::string();
+    return demo::EncodeUtf8As(utf8, encoding).value_or(std::string());
 }
 
 inline std::string Srt(const std::string& text) {

@@ -1,14 +1,12 @@
 // The pack window when things go wrong: hostile packs, a cancel, closing during an extraction, a
 // full disk and a damaged pack. Each ends in the library's Chinese message and nothing partial.
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
+#include "file_size_cap.h"
 #include "pack_window_test_base.h"
 
 using namespace varneth;
@@ -109,19 +107,17 @@ class PackWindowFailureTest : public PackWindowTestBase {
     // Errors reach the user as the library's Chinese message; a damaged pack still lists what
     // was read before the damage.
     void aFullDiskEndsInItsMessage() {
+        if (!FileSizeCap::available())
+            QSKIP("no per-process file size cap here to stand in for a full disk");
         const auto pack = WritePackFile(
             folder_->path(), "Movie.zip",
             demo::MakeZip({{"a.srt", Srt(std::string(3 << 20, 'x'))}}, demo::ZipNames::Utf8));
         auto window = Open(pack);
-        // A file-size limit stands in for a full disk: writes beyond 1 MB fail with EFBIG.
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit previous{};
-        getrlimit(RLIMIT_FSIZE, &previous);
-        rlimit small = previous;
-        small.rlim_cur = 1 << 20;
-        setrlimit(RLIMIT_FSIZE, &small);
-        Extract(*window);
-        setrlimit(RLIMIT_FSIZE, &previous);
+        {
+            // A file-size cap stands in for a full disk: writes beyond 1 MB fail with EFBIG.
+            FileSizeCap cap(1 << 20);
+            Extract(*window);
+        }
 
         QCOMPARE(recorder_.messages.size(), 1);
         QVERIFY2(recorder_.messages[0].startsWith(Message(pack::PackErrorKind::DiskFull)),

@@ -1,0 +1,12 @@
+#include <unistd.h>
+
+#include "child_helper_platform.h"
+
+void UseBinaryStreams() {}
+
+void StartInBackground(const char* self, const char* mode) {
+    if (::fork() == 0) {
+        ::execl(self, self, mode, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+}
