@@ -36,4 +36,11 @@ wine_env_offscreen
 # plugins beside its DLLs' folder.
 mingw_runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
 wine_env_path "$sysroot/bin" "$mingw_runtime" /usr/x86_64-w64-mingw32/lib
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 "$@"
+status=0
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 "$@" || status=$?
+# Why each skipped test was skipped, from the run's log (ctest's summary names them only).
+echo "Reasons for the skipped tests:"
+grep -A1 -E ': Skipped$' "$build/Testing/Temporary/LastTest.log" | grep -v -E ': Skipped$|^--$' |
+    sort | uniq -c || true
+grep -h '^skipped: ' "$build/Testing/Temporary/LastTest.log" | sort -u || true
+exit "$status"

@@ -6,7 +6,8 @@
 #   wine_env_set NAME VALUE        a variable every program in the prefix sees (see below)
 #   wine_env_offscreen             Qt's offscreen platform for every program, with the machine's fonts
 #   wine_env_display               start an Xvfb of our own on a free display, export DISPLAY
-#                                  (wine needs one for any window, even Qt's hidden ones offscreen)
+#                                  (wine needs one for any window, even Qt's hidden ones offscreen);
+#                                  it is a child of the calling shell: wait for your own jobs by pid
 #   wine_env_stop                  stop this prefix's wineserver and Xvfb, remove the folder
 #
 # The run never touches anything outside its own folder: not ~/.wine, not another job's wineserver
