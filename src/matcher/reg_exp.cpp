@@ -8,6 +8,7 @@
 #include <list>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "matcher/table_conversion.h"
 
@@ -41,19 +42,40 @@ struct CompileContextDeleter {
     void operator()(pcre2_compile_context* context) const { pcre2_compile_context_free(context); }
 };
 
-// The compiled code's stack: one per thread, made on first use and kept, because mapping and
-// unmapping it for every search costs more than searching a small page. Executions on one
-// thread never overlap (no callouts), so they can take turns on it.
-pcre2_jit_stack* ThreadJitStack() {
-    struct Holder {
-        pcre2_jit_stack* stack = pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr);
-        Holder() = default;
-        Holder(const Holder&) = delete;
-        Holder& operator=(const Holder&) = delete;
-        ~Holder() { pcre2_jit_stack_free(stack); }
-    };
-    thread_local Holder holder;
-    return holder.stack;
+// The compiled code's stacks, lent to one execution at a time and kept for the next, because
+// mapping and unmapping a stack for every search costs more than searching a small page. A shared
+// pool rather than a thread_local owner: with mingw-w64's emulated thread-local storage, such an
+// owner's destructor runs after its storage is released, and freed a stack it no longer knew.
+class JitStackPool {
+  public:
+    pcre2_jit_stack* Take() {
+        {
+            std::lock_guard lock(mutex_);
+            if (!idle_.empty()) {
+                pcre2_jit_stack* stack = idle_.back();
+                idle_.pop_back();
+                return stack;
+            }
+        }
+        return pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr);
+    }
+
+    void Give(pcre2_jit_stack* stack) {
+        if (stack == nullptr)
+            return;
+        std::lock_guard lock(mutex_);
+        idle_.push_back(stack);
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<pcre2_jit_stack*> idle_;  // as many as searches ever ran at once
+};
+
+// Never destroyed: a worker may still be searching while the program's statics are torn down.
+JitStackPool& JitStacks() {
+    static auto* const pool = new JitStackPool;
+    return *pool;
 }
 
 // What one execution needs besides the compiled pattern. Made per execution, so that a shared
@@ -62,18 +84,20 @@ class MatchResources {
   public:
     explicit MatchResources(const pcre2_code* code)
         : context_(pcre2_match_context_create(nullptr)),
-          data_(pcre2_match_data_create_from_pattern(code, nullptr)) {
+          data_(pcre2_match_data_create_from_pattern(code, nullptr)),
+          stack_(JitStacks().Take()) {
         if (context_ == nullptr)
             return;
         pcre2_set_depth_limit(context_, kDepthLimit);
         pcre2_set_heap_limit(context_, kHeapLimitKiB);
         // Without its own stack the compiled code gets 32 KB from the machine stack.
-        if (pcre2_jit_stack* stack = ThreadJitStack(); stack != nullptr)
-            pcre2_jit_stack_assign(context_, nullptr, stack);
+        if (stack_ != nullptr)
+            pcre2_jit_stack_assign(context_, nullptr, stack_);
     }
     ~MatchResources() {
         pcre2_match_data_free(data_);
         pcre2_match_context_free(context_);
+        JitStacks().Give(stack_);
     }
     MatchResources(const MatchResources&) = delete;
     MatchResources& operator=(const MatchResources&) = delete;
@@ -85,6 +109,7 @@ class MatchResources {
   private:
     pcre2_match_context* context_;
     pcre2_match_data* data_;
+    pcre2_jit_stack* stack_;  // borrowed from the pool for this execution
 };
 
 struct CompiledPattern {
