@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "text/codepage.h"
@@ -34,6 +36,21 @@ int PixelsOfColour(const QImage& image, QRgb rgb) {
         }
     }
     return count;
+}
+
+// The darkest pixel inside the box's frame: where the text's strokes are solid. Antialiasing
+// differs between platforms (Windows' rendering draws a grey stroke a shade darker than its
+// colour, and no pixel exactly in it), so the text's colour is told by its darkest pixel, near
+// the colour it was drawn in and far from any other.
+int DarkestInside(QLineEdit* edit) {
+    const QImage image = edit->grab().toImage();
+    const QRect inside = image.rect().adjusted(3, 3, -3, -3);  // past the frame
+    int darkest = 255;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    }
+    return darkest;
 }
 
 // Types like a keyboard would, also characters QTest::keyClicks cannot send (Chinese).
@@ -107,10 +124,11 @@ class SearchBoxTest : public QObject {
     void showsTheGreyHintUntilFocused() {
         ExpectHint();
         QCOMPARE(varneth::kSearchHintRgb, 0xC0C0C0u);
-        // Drawn in the hint's grey, and nothing in black.
-        const QImage hint = w->edit->grab().toImage();
-        QVERIFY(PixelsOfColour(hint, 0xC0C0C0) > 0);
-        QCOMPARE(PixelsOfColour(hint, 0x000000), 0);
+        // Drawn in the hint's grey (0xC0 = 192; a stroke's antialiasing may darken or lighten it a
+        // little), so nowhere near black, and drawn at all (darker than the white box).
+        const int hintDarkest = DarkestInside(w->edit);
+        QVERIFY2(std::abs(hintDarkest - 0xC0) <= 0x20, qPrintable(QString::number(hintDarkest)));
+        QCOMPARE(PixelsOfColour(w->edit->grab().toImage(), 0x000000), 0);
         SaveGrab(&w->window, "search_box_hint");
 
         FocusBox();
