@@ -44,11 +44,13 @@ class WorkerWakeUpTest : public QObject {
         for (auto& worker : workers)
             worker.join();
         QTRY_VERIFY(woken >= 1);
-        // Answered: further turns of the event loop find nothing standing.
-        const int settled = woken;
+        // Answered: further turns of the event loop find nothing standing; a signal left standing
+        // would wake the loop on every turn. Windows' wait takes the event as soon as the first
+        // wake-up sets it, so wake-ups set after that and before the GUI thread answered make one
+        // more, which may arrive during these turns: at most two in all.
         for (int turn = 0; turn < 20; ++turn)
             QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QCOMPARE(woken, settled);
+        QVERIFY2(woken <= 2, qPrintable(QString::number(woken)));
     }
 
     void eachRoundIsWokenAgain() {
