@@ -17,8 +17,9 @@ class DemoSite {
     DemoSite(const DemoSite&) = delete;
     DemoSite& operator=(const DemoSite&) = delete;
 
-    // The name the pages and the program use for the server: "127.0.0.1" unless changed, before
-    // the first request, to "localhost" (Windows' TLS matches the certificate only by name).
+    // The name the pages and the program use for the server: the loopback server's own
+    // ("127.0.0.1", on Windows "localhost", as Windows' TLS matches the certificate only by
+    // name) unless changed before the first request.
     void UseHostName(std::string name) { hostName_ = std::move(name); }
     std::string hostPort() const { return hostName_ + ":" + std::to_string(server_.port()); }
     std::string caPem() const { return server_.caPem(); }
@@ -31,7 +32,7 @@ class DemoSite {
   private:
     Catalogue catalogue_;
     testing::LoopbackServer server_;
-    std::string hostName_ = "127.0.0.1";
+    std::string hostName_ = server_.host();  // after server_: members start in order
 };
 
 // "%E4%B8%AD+x" to "中 x"; bytes that are not escapes stay as they are.
