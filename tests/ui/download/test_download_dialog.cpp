@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include "download_test_support.h"
+#include "open_files.h"
 #include "text/codepage.h"
 #include "trickle_server.h"
 #include "ui/download/download_dialog.h"
@@ -25,6 +26,8 @@ using varneth::Text;
 using varneth::testing::ClosedPort;
 using varneth::testing::Fault;
 using varneth::testing::MakeResponse;
+using varneth::testing::OpenBytesIn;
+using varneth::testing::OpenFilesIn;
 using varneth::testing::RecordedRequest;
 using varneth::testing::TrustedServer;
 using varneth::testing::WhenModalAppears;
@@ -87,16 +90,6 @@ struct Recorder {
     }
 };
 
-// Files this process holds open in `folder`, named or not (an unnamed temporary file counts).
-int OpenFilesIn(const QString& folder) {
-    int open = 0;
-    for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files)) {
-        if (fd.symLinkTarget().startsWith(folder + "/"))
-            ++open;
-    }
-    return open;
-}
-
 QStringList FilesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
@@ -110,17 +103,6 @@ struct ReleasedAtEnd {
     ReleasedAtEnd& operator=(const ReleasedAtEnd&) = delete;
     ~ReleasedAtEnd() { *flag = true; }
 };
-
-// The bytes in the files this process holds open in `folder`: the partial file beside the
-// target, which may have no name there yet.
-qint64 OpenBytesIn(const QString& folder) {
-    qint64 bytes = 0;
-    for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files)) {
-        if (fd.symLinkTarget().startsWith(folder + "/"))
-            bytes += QFileInfo(fd.filePath()).size();
-    }
-    return bytes;
-}
 
 }  // namespace
 
