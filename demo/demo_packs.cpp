@@ -32,7 +32,7 @@ std::string Write(Writer writer, const std::vector<PackFile>& files) {
         return {};
     for (const PackFile& file : files) {
         Entry entry(archive_entry_new());
-        archive_entry_set_pathname_utf8(entry.get(), file.name.c_str());
+        SetUtf8EntryName(entry.get(), file.name);
         archive_entry_set_filetype(entry.get(), AE_IFREG);
         archive_entry_set_perm(entry.get(), 0644);
         archive_entry_set_size(entry.get(), static_cast<la_int64_t>(file.data.size()));
@@ -55,11 +55,11 @@ std::string MakeZip(const std::vector<PackFile>& files, ZipNames names,
     Utf8PackNames utf8;
     Writer writer(archive_write_new());
     archive_write_set_format_zip(writer.get());
-    // Without the option, non-ASCII names are written as UTF-8 with the zip's UTF-8 flag.
-    if (names == ZipNames::CodePage936 &&
-        archive_write_set_options(writer.get(), "zip:hdrcharset=CP936") != ARCHIVE_OK) {
+    // Said either way: left to itself, libarchive on Windows writes names in the OEM code page.
+    const char* const charset =
+        names == ZipNames::CodePage936 ? "zip:hdrcharset=CP936" : "zip:hdrcharset=UTF-8";
+    if (archive_write_set_options(writer.get(), charset) != ARCHIVE_OK)
         return {};
-    }
     if (!passphrase.empty() &&
         (archive_write_set_options(writer.get(), "zip:encryption=zipcrypt") != ARCHIVE_OK ||
          archive_write_set_passphrase(writer.get(), passphrase.c_str()) != ARCHIVE_OK)) {

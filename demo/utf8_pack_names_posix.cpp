@@ -1,8 +1,13 @@
+#include <archive_entry.h>
 #include <locale.h>
 
 #include "utf8_pack_names.h"
 
 namespace varneth::demo {
+
+void SetUtf8EntryName(archive_entry* entry, const std::string& name) {
+    archive_entry_set_pathname_utf8(entry, name.c_str());
+}
 
 struct Utf8PackNames::Saved {
     locale_t utf8;

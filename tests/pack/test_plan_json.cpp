@@ -3,6 +3,9 @@
 // back keeps its targets inside its folder or is refused.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "pack/listing_json.h"
 #include "pack/plan_json.h"
 
@@ -90,12 +93,18 @@ TEST(PlanJson, TargetsMustStayInTheFolder) {
         {"out", "out/a.srt", false, false},  // relative: it would depend on where the child runs
         {"/out/../x", "/out/../x/a.srt", false, false},
     };
+    // "/out" has no drive on Windows, so is not absolute there: the cases' absolute paths take
+    // the drive of the system's own root folder.
+    const std::string drive = std::filesystem::temp_directory_path().root_name().string();
+    const auto onThisSystem = [&](const char* path) {
+        return path[0] == '/' ? drive + path : std::string(path);
+    };
     for (const Case& c : cases) {
         ExtractionPlan plan;
-        plan.folder = c.folder;
+        plan.folder = onThisSystem(c.folder);
         PlannedEntry entry;
         entry.id = {{0}};
-        entry.target = c.target;
+        entry.target = onThisSystem(c.target);
         plan.entries.push_back(entry);
         EXPECT_EQ(TargetsStayInFolder(plan), c.inside) << c.folder << " " << c.target;
         plan.entries.back().leftOut = {PackErrorKind::Encrypted, ""};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -151,9 +152,12 @@ TEST(VideoNamer, TargetsBesideTheVideo) {
     for (const auto& c : cases) {
         VideoNamer namer{std::filesystem::path(c.video), c.profile};
         for (std::size_t i = 0; i < c.subtitles.size(); ++i) {
-            EXPECT_EQ(namer.TargetFor(c.subtitles[i].first, c.subtitles[i].second).string(),
-                      c.expected[i])
-                << c.why << ": " << c.subtitles[i].first;
+            // Compared as paths: on Windows the video's folder and the name join with '\\'.
+            const std::filesystem::path target =
+                namer.TargetFor(c.subtitles[i].first, c.subtitles[i].second);
+            EXPECT_TRUE(target == std::filesystem::path(c.expected[i]))
+                << c.why << ": " << c.subtitles[i].first << " -> " << target.string()
+                << ", expected " << c.expected[i];
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "pack/extraction.h"
 #include "pack_builder.h"
 #include "platform/pack_child_jobs.h"
+#include "support/environment.h"
 #include "support/pack_writers.h"
 
 namespace varneth::platform {
@@ -112,8 +113,17 @@ TEST_P(CostlyPackInChild, EndsWithinTheCapsWithATypedError) {
     const fs::path pack = fs::path(VARNETH_LIBARCHIVE_FIXTURES) / GetParam();
     if (!fs::exists(pack))
         GTEST_SKIP() << "the libarchive test packs are not beside the clone: " << pack;
+    // Only a memory cap refuses the RAR decoder's tables of near a gigabyte.
+    if (std::string(GetParam()) == "test_read_format_rar_unbound_staticdata.rar" &&
+        testing::RunningUnderWine()) {
+        GTEST_SKIP() << "wine does not enforce a job's memory limit: the RAR decoder gets its "
+                        "tables and reads the pack to its end";
+    }
+    // Refused by a cap, as damaged data where the refused memory looks like that, or by the
+    // pack's own limits where the reader's memory holds out until the expansion guard sees a bomb.
     const auto costly = [](const pack::PackError& error) {
-        return error.kind == PackErrorKind::TooCostly || error.kind == PackErrorKind::Damaged;
+        return error.kind == PackErrorKind::TooCostly || error.kind == PackErrorKind::Damaged ||
+               error.kind == PackErrorKind::LimitReached;
     };
     const PackIndex index = IndexPackInChild(pack, Tool());
     EXPECT_TRUE(costly(index.listing.error)) << index.listing.error.detail;

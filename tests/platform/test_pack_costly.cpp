@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/pack_process.h"
+#include "support/environment.h"
 
 namespace varneth::platform {
 namespace {
@@ -39,6 +40,11 @@ std::string CaseName(const ::testing::TestParamInfo<CostlyCase>& info) {
     return name;
 }
 
+// The pack whose cost is one allocation of near a gigabyte: only a memory cap refuses it.
+bool IsUnboundRar(const std::string& file) {
+    return file == "test_read_format_rar_unbound_staticdata.rar";
+}
+
 class CostlyPack : public ::testing::TestWithParam<CostlyCase> {};
 
 TEST_P(CostlyPack, EndsWithinTheCapsWithATypedError) {
@@ -46,6 +52,11 @@ TEST_P(CostlyPack, EndsWithinTheCapsWithATypedError) {
         std::filesystem::path(VARNETH_LIBARCHIVE_FIXTURES) / GetParam().file;
     if (!std::filesystem::exists(pack)) {
         GTEST_SKIP() << "the libarchive test packs are not beside the clone: " << pack;
+    }
+    if (std::string(GetParam().command) != "sniff" && IsUnboundRar(GetParam().file) &&
+        testing::RunningUnderWine()) {
+        GTEST_SKIP() << "wine does not enforce a job's memory limit: the RAR decoder gets its "
+                        "tables and reads the pack to its end";
     }
     const std::filesystem::path target =
         std::filesystem::temp_directory_path() / ("varneth-costly-" + std::to_string(::getpid()));
@@ -63,14 +74,16 @@ TEST_P(CostlyPack, EndsWithinTheCapsWithATypedError) {
     SCOPED_TRACE(std::string(ChildEndName(result.child.end)) + ", " + result.error.detail);
     ASSERT_NE(result.child.end, ChildEnd::NotStarted) << result.child.startError;
     // Telling the format needs no more than the first bytes: sniffing may succeed. Reading
-    // either pack must fail, as too costly or (where the refused memory looks like bad data to
-    // the decoder) as damaged.
+    // either pack must fail, as too costly, (where the refused memory looks like bad data to
+    // the decoder) as damaged, or over the pack's own limits (where the reader's memory holds out
+    // until the expansion guard sees a bomb: the gzip under the Windows build of libarchive).
     if (command == "sniff") {
         EXPECT_TRUE(result.error.kind == PackErrorKind::None ||
                     result.error.kind == PackErrorKind::TooCostly);
     } else {
         EXPECT_TRUE(result.error.kind == PackErrorKind::TooCostly ||
-                    result.error.kind == PackErrorKind::Damaged);
+                    result.error.kind == PackErrorKind::Damaged ||
+                    result.error.kind == PackErrorKind::LimitReached);
     }
     if (!kSanitized) {  // a sanitizer's own allocator holds memory beyond what the child asked
         EXPECT_LE(result.child.peakMemoryBytes, kPackMemoryCap);

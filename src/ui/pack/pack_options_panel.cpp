@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -16,8 +17,10 @@ namespace varneth {
 
 namespace {
 
+// Qt's pickers give '/' on Windows too: the native form keeps the targets built from these paths,
+// and the summary that lists them, in one kind of separator.
 std::filesystem::path PathOf(const QString& path) {
-    return std::filesystem::path(path.toStdU16String());
+    return std::filesystem::path(QDir::toNativeSeparators(path).toStdU16String());
 }
 
 constexpr pack::FrameRate kRates[] = {pack::FrameRate::Film23976, pack::FrameRate::Film24,

@@ -105,7 +105,9 @@ class PackWindowTest : public PackWindowTestBase {
         QVERIFY(extract->isEnabled());
 
         Extract(*window);
-        const QString written = QDir(folder_->path()).filePath("Movie.English.srt");
+        // The summary shows the system's own separators.
+        const QString written =
+            QDir::toNativeSeparators(QDir(folder_->path()).filePath("Movie.English.srt"));
         QCOMPARE(FilesIn(folder_->path()), (QStringList{"Movie.English.srt", "Movie.zip"}));
         QCOMPARE(recorder_.messages.size(), 1);
         QVERIFY2(recorder_.messages[0].contains(written), qPrintable(recorder_.messages[0]));
@@ -154,7 +156,8 @@ class PackWindowTest : public PackWindowTestBase {
         QCOMPARE(FileBytes(QDir(folder_->path()).filePath("Movie.繁体.srt")),
                  QByteArray::fromStdString(Srt(kTraditional)));
         QCOMPARE(recorder_.messages.size(), 1);
-        QVERIFY(recorder_.messages[0].contains(simplified));
+        QVERIFY2(recorder_.messages[0].contains(QDir::toNativeSeparators(simplified)),
+                 qPrintable(recorder_.messages[0]));
         QVERIFY(recorder_.messages[0].contains(QStringLiteral("字幕包已删除")));
     }
 

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "pack_window_test_base.h"
+#include "support/environment.h"
 #include "ui/pack/saved_file.h"
 
 using namespace varneth;
@@ -39,9 +40,12 @@ class PackWindowCostlyTest : public PackWindowTestBase {
         QTest::addColumn<QStringList>("messages");
         const QString tooCostly = Message(pack::PackErrorKind::TooCostly);
         QCOMPARE(tooCostly, QStringLiteral("字幕包太复杂或已损坏，已停止读取"));
-        // A gzip that holds itself: the reader allocates without end until a cap ends it.
+        // A gzip that holds itself: the reader allocates without end until a cap ends it, or,
+        // where its memory holds out (libarchive's Windows build), the expansion guard sees a
+        // bomb.
         QTest::newRow("recursive gzip")
-            << "test_read_filter_gzip_recursive.gz" << QStringList{tooCostly};
+            << "test_read_filter_gzip_recursive.gz"
+            << QStringList{tooCostly, Message(pack::PackErrorKind::LimitReached)};
         // A RAR whose decoder asks for a gigabyte at once: the memory cap refuses it, which the
         // decoder reports as bad data, or ends the reader.
         QTest::newRow("unbound RAR tables")
@@ -60,6 +64,10 @@ class PackWindowCostlyTest : public PackWindowTestBase {
         if (file.endsWith(".rar"))
             QSKIP("no memory cap on a child under ThreadSanitizer");
 #endif
+        if (file.endsWith(".rar") && RunningUnderWine())
+            QSKIP(
+                "wine does not enforce a job's memory limit: the RAR decoder gets its tables "
+                "and the pack lists");
         PackWindow window(QString::fromStdString(pack.string()), recorder_.Hooks());
         window.show();
         auto* info = window.findChild<QLabel*>("listInfo");
