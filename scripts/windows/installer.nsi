@@ -2,6 +2,8 @@
 ; Start menu entry and an uninstaller that removes what was installed and nothing else.
 ; makensis -DVERSION=0.1 -DSOURCE=deployed-folder -DOUTFILE=Varneth-0.1-setup-x64.exe installer.nsi
 Unicode true
+; A 64-bit installer: the program is 64-bit only, and it runs where there is no 32-bit layer (wine64).
+Target amd64-unicode
 !include "MUI2.nsh"
 
 Name "Varneth ${VERSION}"

@@ -14,9 +14,17 @@ name=Varneth-$version-windows-x64
 
 sysroot=$(bash "$here/build-sysroot.sh" | tail -1)
 [ -f "$sysroot/.stamps/complete" ] || { echo "package: no complete sysroot" >&2; exit 1; }
+# The optimisation the tests run under (-O2): mingw's GCC 12 at -O3 warns falsely about
+# std::string's operator+ (-Wrestrict, GCC bug 105329), and warnings are errors. deploy.sh strips
+# the shipped files, so the debug information stays in the build.
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw64-posix.cmake" \
-    -DVARNETH_WINDOWS_SYSROOT="$sysroot" -DCMAKE_BUILD_TYPE=Release -DVARNETH_BUILD_TESTS=OFF
-cmake --build "$build" -j"${VARNETH_WINDOWS_JOBS:-2}" --target varneth varneth-pack varneth-demo
+    -DVARNETH_WINDOWS_SYSROOT="$sysroot" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNETH_BUILD_TESTS=OFF \
+    "${launcher[@]}"
+# The programs and the script conversion's dictionaries (text the build writes from OpenCC's).
+cmake --build "$build" -j"${VARNETH_WINDOWS_JOBS:-2}" \
+    --target varneth varneth-pack varneth-demo varneth_script_dictionary_texts
 
 mkdir -p "$dist"
 bash "$here/deploy.sh" "$build" "$sysroot" "$dist/$name"

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the Windows program and its tests (mingw-w64 against the sysroot) and runs the tests under
 # wine64 in a private prefix, through ctest: the usual summary, each test that cannot work under
-# wine skipped with its reason.
+# wine skipped with its reason; then the smoke test (smoke.sh) of the deployed varneth-demo.exe.
 #
 #   scripts/windows/test.sh [ctest arguments...]
 #
 # Environment: VARNETH_WINDOWS_BUILD, the build folder (default build-win); VARNETH_WINDOWS_SYSROOT,
 # a sysroot to use as it is (default: the cached one for the current build-sysroot.sh, built first
-# when missing); VARNETH_WINDOWS_JOBS, ctest's and the build's parallel jobs (default: nproc).
+# when missing); VARNETH_WINDOWS_JOBS, ctest's and the build's parallel jobs (default: nproc);
+# VARNETH_WINDOWS_NO_SMOKE=1 leaves the smoke test out.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 top=$(cd "$here/../.." && pwd)
@@ -43,4 +44,14 @@ echo "Reasons for the skipped tests:"
 grep -A1 -E ': Skipped$' "$build/Testing/Temporary/LastTest.log" | grep -v -E ': Skipped$|^--$' |
     sort | uniq -c || true
 grep -h '^skipped: ' "$build/Testing/Temporary/LastTest.log" | sort -u || true
+wine_env_stop
+
+# The smoke test of the deployed program (a prefix of its own, a real display): the folder a user
+# unpacks, with every DLL beside the programs, rather than the build tree's paths.
+if [ -z "${VARNETH_WINDOWS_NO_SMOKE:-}" ]; then
+    deployed=$(mktemp -d "${TMPDIR:-/tmp}/varneth-deployed.XXXXXX")
+    bash "$here/deploy.sh" "$build" "$sysroot" "$deployed/Varneth" >/dev/null
+    bash "$here/smoke.sh" "$deployed/Varneth" "$build/varneth-demo-wine.png" || status=1
+    rm -rf "$deployed"
+fi
 exit "$status"
