@@ -7,6 +7,8 @@
 #include <string>
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -54,19 +56,24 @@ inline void WhenTrue(QObject* context, std::function<bool()> condition, std::fun
     timer->start(10);
 }
 
-// Calls `act` with the first modal widget of type T once one is on screen (polling, because
-// the dialog is opened by code that does not return until it is closed).
+// Calls `act` with the first modal widget of type T once its own event loop runs (polling,
+// because the dialog is opened by code that does not return until it is closed). Visible is not
+// enough: a window is shown, and events are handled, before its exec() starts (on Windows a timer
+// held back during the window's page load fires there), and a close given then is undone by
+// exec(), which shows the window again and waits for ever. So the helper waits for a loop deeper
+// than the one it was started in. `timeoutMs` is real time, however often the timer got to run.
 template <typename T>
 void WhenModalAppears(std::function<void(T*)> act, int timeoutMs = 10000) {
     auto* timer = new QTimer;
-    auto waited = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, act, waited, timeoutMs] {
-        *waited += 20;
-        if (auto* widget = qobject_cast<T*>(QApplication::activeModalWidget())) {
+    const int startLevel = QThread::currentThread()->loopLevel();
+    const QDeadlineTimer deadline(timeoutMs);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, startLevel, deadline] {
+        auto* widget = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (widget && QThread::currentThread()->loopLevel() > startLevel) {
             timer->stop();
             timer->deleteLater();
             act(widget);
-        } else if (*waited > timeoutMs) {
+        } else if (deadline.hasExpired()) {
             timer->stop();
             timer->deleteLater();
         }
