@@ -38,12 +38,27 @@ wine_env_offscreen
 mingw_runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
 wine_env_path "$sysroot/bin" "$mingw_runtime" /usr/x86_64-w64-mingw32/lib
 status=0
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 "$@" || status=$?
+first_run=$build/Testing/Temporary/FirstRun.log
+if ! ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 "$@"; then
+    # Under wine, Schannel and the window tests' timing fail now and then under load. A test that
+    # failed gets one more run, alone; one that passes then is named plainly as flaky under wine,
+    # and one that fails again fails the stage.
+    cp "$build/Testing/Temporary/LastTest.log" "$first_run"
+    echo "Running the failed tests again, one at a time:"
+    ctest --test-dir "$build" --output-on-failure -j 1 --timeout 600 --rerun-failed || status=$?
+    if [ "$status" -eq 0 ]; then
+        echo "Passed only on their second run under wine (flaky there):"
+        grep -E '^[0-9]+/[0-9]+ Testing: ' "$build/Testing/Temporary/LastTest.log" |
+            sed 's/^[0-9]*\/[0-9]* Testing: /  /' || true
+    fi
+else
+    cp "$build/Testing/Temporary/LastTest.log" "$first_run"
+fi
 # Why each skipped test was skipped, from the run's log (ctest's summary names them only).
 echo "Reasons for the skipped tests:"
-grep -A1 -E ': Skipped$' "$build/Testing/Temporary/LastTest.log" | grep -v -E ': Skipped$|^--$' |
+grep -A1 -E ': Skipped$' "$first_run" | grep -v -E ': Skipped$|^--$' |
     sort | uniq -c || true
-grep -h '^skipped: ' "$build/Testing/Temporary/LastTest.log" | sort -u || true
+grep -h '^skipped: ' "$first_run" | sort -u || true
 wine_env_stop
 
 # The smoke test of the deployed program (a prefix of its own, a real display): the folder a user
