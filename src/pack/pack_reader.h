@@ -29,9 +29,10 @@ class Utf8LocaleScope {
     Utf8LocaleScope& operator=(const Utf8LocaleScope&) = delete;
 
   private:
-    void* previous_ = nullptr;  // Linux: the locale_t to restore
+    // Each system's side uses its own fields.
+    [[maybe_unused]] void* previous_ = nullptr;  // Linux: the locale_t to restore
     std::string previousName_;  // Windows: the thread's locale to restore, when it was not "C"
-    int previousMode_ = 0;      // Windows: whether the thread had its own locale
+    [[maybe_unused]] int previousMode_ = 0;  // Windows: whether the thread had its own locale
 };
 
 struct RawEntry {
