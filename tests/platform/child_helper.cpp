@@ -5,12 +5,11 @@
 // that sleeps on holding the output, says "started" and exits.
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <string_view>
-#include <thread>
 
 #include "child_helper_platform.h"
 
@@ -68,7 +67,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (mode == "sleep") {
-        std::this_thread::sleep_for(std::chrono::seconds(1000));  // until the parent ends it
+        std::promise<void>().get_future().wait();  // never kept: lives until the parent ends it
         return 0;
     }
     return 2;
