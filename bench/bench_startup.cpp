@@ -8,7 +8,8 @@
 // and the shared libraries it maps. Where they are built, two more take their turns: the same
 // program linked without the pack libraries (which the window's program sheds once its pack work
 // runs in varneth-pack), and as its control the whole program linked the same position-dependent
-// way.
+// way. Each ratio is given twice: of the sums over the turns, and as the median of the turns' own
+// ratios, which one slow turn does not move.
 //
 // Run under a display (e.g. xvfb-run -a) or with QT_QPA_PLATFORM=offscreen.
 #include <benchmark/benchmark.h>
@@ -16,13 +17,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "demo_site.h"
 #include "startup_probe.h"
+#if VARNETH_BENCH_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
 
 extern char** environ;
 
@@ -83,6 +90,47 @@ ChildRun RunChild(const std::vector<std::string>& args) {
     return run;
 }
 
+// Each start is measured from a display that has finished with the program before: a child's
+// windows are torn down by the display after the child has ended, and a start that overlaps that
+// work measures the display, not the program. A user starts the program on a display at rest. So
+// before each start the bench waits for two round trips to the display, which it answers only
+// after everything queued before them.
+class DisplayAtRest {
+  public:
+    DisplayAtRest() {
+#if VARNETH_BENCH_HAVE_XCB
+        if (std::getenv("DISPLAY") != nullptr) {
+            connection_ = xcb_connect(nullptr, nullptr);
+            if (xcb_connection_has_error(connection_)) {
+                xcb_disconnect(connection_);
+                connection_ = nullptr;
+            }
+        }
+#endif
+    }
+    ~DisplayAtRest() {
+#if VARNETH_BENCH_HAVE_XCB
+        if (connection_ != nullptr)
+            xcb_disconnect(connection_);
+#endif
+    }
+    DisplayAtRest(const DisplayAtRest&) = delete;
+    DisplayAtRest& operator=(const DisplayAtRest&) = delete;
+
+    void Wait() {
+#if VARNETH_BENCH_HAVE_XCB
+        for (int i = 0; connection_ != nullptr && i < 2; ++i)
+            std::free(
+                xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+#endif
+    }
+
+  private:
+#if VARNETH_BENCH_HAVE_XCB
+    xcb_connection_t* connection_ = nullptr;
+#endif
+};
+
 // Sums of one program's figures over the runs.
 struct Totals {
     double showMs = 0, paintedMs = 0, peakMb = 0, libraries = 0;
@@ -91,14 +139,31 @@ struct Totals {
     bool Add(const ChildRun& run) {
         if (!run.ok || !run.values.count("peak_kb") || !run.values.count("painted_ns"))
             return false;
-        showMs += (run.values.at("shown_ns") - run.startNs) / 1e6;
-        paintedMs += (run.values.at("painted_ns") - run.startNs) / 1e6;
+        showMs += ShownMs(run);
+        paintedMs += PaintedMs(run);
         peakMb += run.values.at("peak_kb") / 1024.0;
         libraries += run.values.count("libraries") ? run.values.at("libraries") : 0;
         ++runs;
         return true;
     }
+    static double ShownMs(const ChildRun& run) {
+        return (run.values.at("shown_ns") - run.startNs) / 1e6;
+    }
+    static double PaintedMs(const ChildRun& run) {
+        return (run.values.at("painted_ns") - run.startNs) / 1e6;
+    }
 };
+
+// The ratio of each turn's pair, program over minimal, and their median: a turn that the machine's
+// load slowed for one side only (another process waking up) moves a mean of the sums, but not the
+// median of the pairs.
+double Median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
 
 void BM_StartupSideBySide(benchmark::State& state) {
     varneth::demo::DemoSite site;
@@ -107,19 +172,27 @@ void BM_StartupSideBySide(benchmark::State& state) {
     const std::string withoutPacks = VARNETH_BENCH_PROGRAM_WITHOUT_PACKS;
     const std::string control = VARNETH_BENCH_PROGRAM_POSITION_DEPENDENT;
     Totals minimal, program, lean, whole;
+    DisplayAtRest display;
+    auto startAtRest = [&display](const std::vector<std::string>& args) {
+        display.Wait();
+        return RunChild(args);
+    };
     double rowsAfterShow = 0;
+    std::vector<double> shownRatios, paintedRatios;
     for (auto _ : state) {
         // Taking turns, so that the machine's load falls on each alike.
-        const ChildRun m = RunChild({VARNETH_BENCH_MINIMAL});
-        const ChildRun p = RunChild({VARNETH_BENCH_PROGRAM, site.hostPort(), caFile});
+        const ChildRun m = startAtRest({VARNETH_BENCH_MINIMAL});
+        const ChildRun p = startAtRest({VARNETH_BENCH_PROGRAM, site.hostPort(), caFile});
         if (!minimal.Add(m) || !p.values.count("rows_ns") || !program.Add(p) ||
             (!withoutPacks.empty() &&
-             (!lean.Add(RunChild({withoutPacks, site.hostPort(), caFile})) ||
-              !whole.Add(RunChild({control, site.hostPort(), caFile}))))) {
+             (!lean.Add(startAtRest({withoutPacks, site.hostPort(), caFile})) ||
+              !whole.Add(startAtRest({control, site.hostPort(), caFile}))))) {
             state.SkipWithError("a child program failed");
             break;
         }
         state.SetIterationTime((p.values.at("shown_ns") - p.startNs) / 1e9);
+        shownRatios.push_back(Totals::ShownMs(p) / Totals::ShownMs(m));
+        paintedRatios.push_back(Totals::PaintedMs(p) / Totals::PaintedMs(m));
         rowsAfterShow += (p.values.at("rows_ns") - p.values.at("shown_ns")) / 1e6;
     }
     std::remove(caFile.c_str());
@@ -132,6 +205,8 @@ void BM_StartupSideBySide(benchmark::State& state) {
     state.counters["minimal_painted_ms"] = minimal.paintedMs / runs;
     state.counters["varneth_painted_ms"] = program.paintedMs / runs;
     state.counters["painted_ratio"] = program.paintedMs / minimal.paintedMs;
+    state.counters["show_ratio_median"] = Median(shownRatios);
+    state.counters["painted_ratio_median"] = Median(paintedRatios);
     state.counters["rows_after_show_ms"] = rowsAfterShow / runs;
     state.counters["minimal_peak_MB"] = minimal.peakMb / runs;
     state.counters["varneth_peak_MB"] = program.peakMb / runs;
@@ -146,7 +221,7 @@ void BM_StartupSideBySide(benchmark::State& state) {
         state.counters["no_pack_libs_vs_control"] = lean.showMs / whole.showMs;
     }
 }
-BENCHMARK(BM_StartupSideBySide)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupSideBySide)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

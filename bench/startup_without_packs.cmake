@@ -17,7 +17,7 @@ add_executable(bench_startup_program_without_packs startup_child_varneth.cpp)
 target_include_directories(bench_startup_program_without_packs PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(bench_startup_program_without_packs PRIVATE
     -Wl,--start-group ${_lean_archives} -Wl,--end-group
-    PkgConfig::PCRE2 CURL::libcurl Qt6::Widgets Threads::Threads
+    PkgConfig::PCRE2 ${CMAKE_DL_LIBS} Qt6::Widgets Threads::Threads
     -no-pie -Wl,--unresolved-symbols=ignore-in-object-files)
 add_dependencies(bench_startup_program_without_packs ${_lean_targets})
 

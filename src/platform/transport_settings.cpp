@@ -18,7 +18,10 @@ std::atomic<std::uint64_t> cancelGeneration{0};
 struct Shared {
     std::mutex mutex;
     TransportSettings settings;
+    // Made on the first transfer after the settings change, not when they are set: making it asks
+    // libcurl for its CA directory, and the window's thread must not wait for libcurl to open.
     std::shared_ptr<const std::string> caBlob;
+    std::uint64_t settingsGeneration = 0;
 };
 
 Shared& State() {
@@ -56,11 +59,11 @@ std::shared_ptr<const std::string> MakeCaBlob(const std::string& extraPem) {
 }  // namespace
 
 void SetTransportSettings(const TransportSettings& settings) {
-    auto blob = MakeCaBlob(settings.extraCaPem);
     Shared& shared = State();
     std::lock_guard lock(shared.mutex);
     shared.settings = settings;
-    shared.caBlob = std::move(blob);
+    shared.caBlob = nullptr;
+    ++shared.settingsGeneration;
 }
 
 TransportSettings CurrentTransportSettings() {
@@ -71,8 +74,21 @@ TransportSettings CurrentTransportSettings() {
 
 std::shared_ptr<const std::string> CurrentCaBlob() {
     Shared& shared = State();
+    std::string extraPem;
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lock(shared.mutex);
+        if (shared.caBlob || shared.settings.extraCaPem.empty())
+            return shared.caBlob;
+        extraPem = shared.settings.extraCaPem;
+        generation = shared.settingsGeneration;
+    }
+    // Made outside the lock, so that reading the settings never waits for libcurl.
+    auto blob = MakeCaBlob(extraPem);
     std::lock_guard lock(shared.mutex);
-    return shared.caBlob;
+    if (shared.settingsGeneration == generation && !shared.caBlob)
+        shared.caBlob = blob;
+    return blob;
 }
 
 void CancelAllTransfers() {
