@@ -2,15 +2,21 @@
 # Side-by-side figures, Linux against wine, in one run (alternating, 5 rounds; take medians):
 # varneth-pack list/extract of a 2,000-entry zip, the demo's start to its first paint ("the window
 # is shown"; Linux under the same Xvfb with xcb), and what wine alone costs: starting
-# `cmd /c exit`, and cmd writing 2,000 small files against bash doing the same.
-#   figures.sh DEPLOYED_FOLDER LINUX_BUILD        prints "<what> <system> <seconds>" lines
+# `cmd /c exit`, cmd writing 2,000 small files against bash doing the same, and a minimal Qt
+# window (minimal_window.cpp, built here against the sysroot's Qt) shown under wine.
+#   figures.sh DEPLOYED_FOLDER LINUX_BUILD [SYSROOT]   prints "<what> <system> <seconds>" lines
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 win=$(cd "${1:?the deployed folder}" && pwd)
 build=$(cd "${2:?the Linux build}" && pwd)
 lin=$build/src/pack/tool/varneth-pack
+sysroot=${3:-$(bash "$here/build-sysroot.sh" path)}
+x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -mwindows -w "$here/minimal_window.cpp" -o "$win/minimal-window.exe" \
+    -I"$sysroot/include" -I"$sysroot/include/QtCore" -I"$sysroot/include/QtGui" \
+    -I"$sysroot/include/QtWidgets" -L"$sysroot/lib" -lQt6Widgets -lQt6Gui -lQt6Core
 . "$here/wine-env.sh"
-trap wine_env_stop EXIT
+# The yardstick sits beside the deployed DLLs while it runs, and goes with the run.
+trap 'rm -f "$win/minimal-window.exe"; wine_env_stop' EXIT
 wine_env_start
 wine_env_display
 T=$wine_env_dir
@@ -49,10 +55,13 @@ shown() { # the seconds from the start to the line "the window is shown"
     echo "$(now) - $s" | bc
     kill $pid 2>/dev/null
     "$WINE64" taskkill /f /im varneth-demo.exe >/dev/null 2>&1
+    "$WINE64" taskkill /f /im minimal-window.exe >/dev/null 2>&1
     wait $pid 2>/dev/null
 }
 shown bash -c "cd '$win' && exec '$WINE64' ./varneth-demo.exe" >/dev/null
+shown bash -c "cd '$win' && exec '$WINE64' ./minimal-window.exe" >/dev/null
 for r in 1 2 3 4 5; do
     echo "start linux $(QT_QPA_PLATFORM=xcb shown "$build/demo/varneth-demo")"
     echo "start wine $(shown bash -c "cd '$win' && exec '$WINE64' ./varneth-demo.exe")"
+    echo "start-minimal-window wine $(shown bash -c "cd '$win' && exec '$WINE64' ./minimal-window.exe")"
 done
