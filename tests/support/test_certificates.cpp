@@ -1,6 +1,7 @@
 #include "support/test_certificates.h"
 
 #include <openssl/bio.h>
+#include <openssl/ecdsa.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
@@ -77,6 +78,36 @@ Cert NewCertificate(EVP_PKEY* key, const std::string& commonName) {
     return cert;
 }
 
+// True when both halves of the certificate's ECDSA signature fill the key's 32 bytes. DER drops an
+// integer's leading zero bytes, so about one P-256 signature in 128 has a shorter r or s. Wine's
+// crypt32 (what Schannel there verifies chains with) joins r and s without padding them back and
+// so calls such a signature invalid: the https test that drew that certificate failed with
+// CERT_TRUST_IS_NOT_SIGNATURE_VALID. Windows and OpenSSL read either form.
+bool SignatureHalvesAreFull(const X509* cert) {
+    const ASN1_BIT_STRING* signature = nullptr;
+    X509_get0_signature(&signature, nullptr, cert);
+    const unsigned char* der = signature->data;
+    ECDSA_SIG* parsed = d2i_ECDSA_SIG(nullptr, &der, signature->length);
+    Require(parsed != nullptr, "reading the signature back");
+    const BIGNUM* r = nullptr;
+    const BIGNUM* s = nullptr;
+    ECDSA_SIG_get0(parsed, &r, &s);
+    const bool full = BN_num_bytes(r) == 32 && BN_num_bytes(s) == 32;
+    ECDSA_SIG_free(parsed);
+    return full;
+}
+
+// Signs `cert` with `key`, signing again (ECDSA draws a fresh nonce each time) until the signature
+// has full-length halves: the certificate is then read alike by every verifier.
+void Sign(X509* cert, EVP_PKEY* key, const char* what) {
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        Require(X509_sign(cert, key, EVP_sha256()) > 0, what);
+        if (SignatureHalvesAreFull(cert))
+            return;
+    }
+    Require(false, what);  // 64 short signatures in a row: the signer is broken
+}
+
 std::string ToPem(X509* cert) {
     Bio bio(BIO_new(BIO_s_mem()));
     Require(bio && PEM_write_bio_X509(bio.get(), cert) == 1, "PEM output");
@@ -94,7 +125,7 @@ TestPki MakeTestPki(const std::string& caName) {
     AddExtension(ca.get(), ca.get(), NID_basic_constraints, "critical,CA:TRUE");
     AddExtension(ca.get(), ca.get(), NID_key_usage, "critical,keyCertSign,cRLSign");
     AddExtension(ca.get(), ca.get(), NID_subject_key_identifier, "hash");
-    Require(X509_sign(ca.get(), caKey.get(), EVP_sha256()) > 0, "signing the CA");
+    Sign(ca.get(), caKey.get(), "signing the CA");
 
     Pkey serverKey = NewKey();
     Cert server = NewCertificate(serverKey.get(), "localhost");
@@ -104,7 +135,7 @@ TestPki MakeTestPki(const std::string& caName) {
     AddExtension(server.get(), ca.get(), NID_ext_key_usage, "serverAuth");
     AddExtension(server.get(), ca.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
     AddExtension(server.get(), ca.get(), NID_authority_key_identifier, "keyid:always");
-    Require(X509_sign(server.get(), caKey.get(), EVP_sha256()) > 0, "signing the server");
+    Sign(server.get(), caKey.get(), "signing the server");
 
     SslCtx context(SSL_CTX_new(TLS_server_method()));
     Require(context != nullptr, "SSL_CTX_new");

@@ -2,16 +2,14 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QPointer>
-#include <QTimerEvent>
 #include <QWidget>
 #include <QWindow>
 #include <mutex>
 #include <thread>
 #include <utility>
-#include <vector>
 
 #include "platform/transfer_control.h"
+#include "ui/common/held_timers.h"
 #include "ui/common/worker_wake_up.h"
 
 namespace varneth {
@@ -91,12 +89,6 @@ class WaitGuard : public QObject {
     ~WaitGuard() override {
         QCoreApplication::instance()->removeEventFilter(this);
         QApplication::restoreOverrideCursor();
-        // Each held timer fires once after the wait, as a thread's timers do after it was
-        // blocked; one stopped or started anew meanwhile ignores the old id.
-        for (auto& [receiver, id] : heldTimers_) {
-            if (receiver)
-                QCoreApplication::postEvent(receiver, new QTimerEvent(id));
-        }
     }
     WaitGuard(const WaitGuard&) = delete;
     WaitGuard& operator=(const WaitGuard&) = delete;
@@ -107,17 +99,6 @@ class WaitGuard : public QObject {
     bool eventFilter(QObject* receiver, QEvent* event) override {
         if (IsUserInput(event->type()))
             return true;
-        // X11's loop keeps timers back itself (X11ExcludeTimers); Windows' runs them: there
-        // they are held here and fire after the wait.
-        if (event->type() == QEvent::Timer) {
-            const int id = static_cast<QTimerEvent*>(event)->timerId();
-            for (const auto& [held, heldId] : heldTimers_) {
-                if (held == receiver && heldId == id)
-                    return true;
-            }
-            heldTimers_.emplace_back(receiver, id);
-            return true;
-        }
         if (IsWindowClose(receiver, event)) {
             // The close itself goes on as usual; the program ends once the main window is gone.
             closeRequested_ = true;
@@ -129,7 +110,9 @@ class WaitGuard : public QObject {
   private:
     QEventLoop& loop_;
     bool closeRequested_ = false;
-    std::vector<std::pair<QPointer<QObject>, int>> heldTimers_;
+    // X11's loop keeps timers back itself (X11ExcludeTimers); Windows' runs them: there they
+    // are held here and fire once after the wait.
+    HeldTimers timers_;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "text/codepage.h"
 #include "ui/common/blocking_fetch.h"
 #include "ui/common/desktop.h"
+#include "ui/common/held_timers.h"
 #include "ui/common/joined_address.h"
 #include "ui/common/shared_state.h"
 #include "ui/download/hyperlink_label.h"
@@ -61,10 +62,17 @@ void OpenDownloadWindow(QTreeWidget* list, SharedState& state) {
         return;
     // While the pages were on their way the other windows went on with their own events (one
     // may have become active meanwhile). The new window is shown and made active before its
-    // loop runs anything else, a timer that fell due during the wait included.
+    // loop runs anything else, a timer that fell due during the wait included. That timer must
+    // not run before exec() either: exec() shows the window again and clears its result, so a
+    // close or a choice made by it in between would be undone. X11's loop keeps timers back on
+    // its own; Windows' has already been handed the timers the wait held, so they are held once
+    // more and fire in the window's own loop, as on X11.
     window.show();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
-                                    QEventLoop::X11ExcludeTimers);
+    {
+        const HeldTimers timers;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::X11ExcludeTimers);
+    }
     window.exec();
 }
 

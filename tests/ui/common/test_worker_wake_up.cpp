@@ -60,9 +60,11 @@ class WorkerWakeUpTest : public QObject {
         connect(&wakeUp, &WorkerWakeUp::woken, this, [&] { ++woken; });
         for (int round = 1; round <= 20; ++round) {
             const int before = woken;
+            // Joined before the wait: a wait that fails returns at once, and a thread left
+            // joinable would end the whole run in std::terminate instead of one failed check.
             std::thread worker([&] { wakeUp.Wake(); });
-            QTRY_VERIFY(woken > before);
             worker.join();
+            QTRY_VERIFY(woken > before);
         }
     }
 };

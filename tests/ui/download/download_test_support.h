@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -62,20 +63,26 @@ inline void WhenTrue(QObject* context, std::function<bool()> condition, std::fun
 // held back during the window's page load fires there), and a close given then is undone by
 // exec(), which shows the window again and waits for ever. So the helper waits for a loop deeper
 // than the one it was started in. `timeoutMs` is real time, however often the timer got to run.
+// Past it, a modal dialog of another kind that waits in its loop (a failure's message box where
+// a save dialog was expected) is rejected, so that the test fails instead of waiting for ever.
 template <typename T>
 void WhenModalAppears(std::function<void(T*)> act, int timeoutMs = 10000) {
     auto* timer = new QTimer;
     const int startLevel = QThread::currentThread()->loopLevel();
     const QDeadlineTimer deadline(timeoutMs);
     QObject::connect(timer, &QTimer::timeout, [timer, act, startLevel, deadline] {
-        auto* widget = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (widget && QThread::currentThread()->loopLevel() > startLevel) {
+        QWidget* modal = QApplication::activeModalWidget();
+        const bool inItsLoop = QThread::currentThread()->loopLevel() > startLevel;
+        auto* widget = qobject_cast<T*>(modal);
+        if (widget && inItsLoop) {
             timer->stop();
             timer->deleteLater();
             act(widget);
         } else if (deadline.hasExpired()) {
             timer->stop();
             timer->deleteLater();
+            if (auto* other = qobject_cast<QDialog*>(modal); other && inItsLoop)
+                other->reject();
         }
     });
     timer->start(20);

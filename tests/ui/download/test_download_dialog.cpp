@@ -90,6 +90,13 @@ struct Recorder {
     }
 };
 
+// Whether this system's file names can hold `name` (Windows' cannot hold "<" or ">").
+bool NameFitsInAFolder(const QString& name) {
+    QTemporaryDir scratch;
+    QFile probe(QDir(scratch.path()).filePath(name));
+    return scratch.isValid() && probe.open(QIODevice::WriteOnly);
+}
+
 QStringList FilesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
@@ -318,7 +325,16 @@ class DownloadDialogTest : public QObject {
 
         QCOMPARE(format, Qt::PlainText);
         QVERIFY2(text.contains(QStringLiteral("“%1”").arg(shown)), qPrintable(text));
-        QCOMPARE(recorder_.messages, QStringList());
+        // The cancel says nothing. Windows holds no file named with "<" or ">": there the worker
+        // may find the chosen name unwritable before the cancel arrives, and says so.
+        if (saveAs.isEmpty() || NameFitsInAFolder(saveAs)) {
+            QCOMPARE(recorder_.messages, QStringList());
+        } else {
+            QVERIFY2(recorder_.messages.isEmpty() ||
+                         (recorder_.messages.size() == 1 &&
+                          recorder_.messages.first().contains(QStringLiteral("无法写入文件"))),
+                     qPrintable(recorder_.messages.join('\n')));
+        }
     }
 
     // Each failure names its cause, saves nothing and leaves the file already there untouched.

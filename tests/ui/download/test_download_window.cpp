@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 #include <chrono>
 #include <future>
@@ -126,6 +128,55 @@ class DownloadWindowTest : public QObject {
         QVERIFY(listBlocked);
         QCOMPARE(parent, nullptr);
         QVERIFY(desktop_.messages.empty());
+    }
+
+    // A timer that falls due while the pages load runs once the window's own loop does, on every
+    // platform: one that closes the window before exec() would be undone by it, and the window
+    // would wait for ever. (Windows' loop ignores X11ExcludeTimers, so there the wait holds the
+    // timer and hands it on as soon as the wait ends.)
+    void aTimerDueDuringTheLoadRunsInTheWindowsLoop() {
+        StageDownloadPage(1, 1);
+        QTreeWidget list;
+        for (int row = 0; row < kListedRows; ++row)
+            new QTreeWidgetItem(&list, QStringList{QString("/subs/%1").arg(row + 1)});
+        list.topLevelItem(0)->setSelected(true);
+        list.show();
+
+        const int startLevel = QThread::currentThread()->loopLevel();
+        int firedAtLevel = -1;
+        bool closedByTimer = false;
+        // Due almost at once: the page wait's loop finds it due. (A zero time-out would make a
+        // queued call of it rather than a timer.)
+        QTimer due;
+        due.setSingleShot(true);
+        due.setInterval(1);
+        connect(&due, &QTimer::timeout, this, [&] {
+            firedAtLevel = QThread::currentThread()->loopLevel();
+            if (auto* window = qobject_cast<DownloadWindow*>(QApplication::activeModalWidget())) {
+                closedByTimer = true;
+                window->close();
+            }
+        });
+        // Should exec() undo that close, the window is closed again from its own loop, so that
+        // the checks below fail instead of the test waiting for ever.
+        bool closedLate = false;
+        QTimer fallback;
+        fallback.setInterval(20);
+        connect(&fallback, &QTimer::timeout, this, [&] {
+            auto* window = qobject_cast<DownloadWindow*>(QApplication::activeModalWidget());
+            if (closedByTimer && window && QThread::currentThread()->loopLevel() > startLevel) {
+                closedLate = true;
+                window->close();
+            }
+        });
+        due.start();
+        fallback.start();
+        varneth::OpenDownloadWindow(&list, *state_);
+
+        QVERIFY(closedByTimer);
+        QVERIFY2(firedAtLevel > startLevel, qPrintable(QString::number(firedAtLevel)));
+        QVERIFY(!closedLate);
+        QCOMPARE(state_->SelectedRow, 1);
     }
 
     // --- loading the targets -----------------------------------------------------------------
