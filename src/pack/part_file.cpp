@@ -4,6 +4,7 @@
 #include <climits>
 #include <random>
 
+#include "pack/name_case.h"
 #include "pack/utf8_path.h"
 #include "text/utf8_cut.h"
 
@@ -57,14 +58,18 @@ bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) 
 }  // namespace
 
 int FreeNames::FirstToTry(const std::filesystem::path& wanted) const {
-    const auto found = next_.find(wanted);
+    const auto found = next_.find(FoldedPathKey(wanted));
     return found == next_.end() ? 1 : found->second;
+}
+
+bool FreeNames::Written(const std::filesystem::path& file) const {
+    return written_.count(FoldedPathKey(file)) != 0;
 }
 
 void FreeNames::Record(const std::filesystem::path& wanted, int n,
                        const std::filesystem::path& file) {
-    next_[wanted] = n + 1;
-    written_.insert(file);
+    next_[FoldedPathKey(wanted)] = n + 1;
+    written_.insert(FoldedPathKey(file));
 }
 
 PartFile::~PartFile() {
