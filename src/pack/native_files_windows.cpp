@@ -164,16 +164,6 @@ std::error_code OpenChosenFolder(const std::filesystem::path& folder, Handle& ou
     return {};
 }
 
-std::error_code Duplicate(Handle handle, Handle& out) {
-    HANDLE copy = nullptr;
-    if (!DuplicateHandle(GetCurrentProcess(), AsHandle(handle), GetCurrentProcess(), &copy, 0,
-                         FALSE, DUPLICATE_SAME_ACCESS)) {
-        return LastError();
-    }
-    out = FromHandle(copy);
-    return {};
-}
-
 std::error_code OpenFolderBelow(Handle parent, const std::filesystem::path& name, Handle& out,
                                 bool& refused) {
     refused = false;

@@ -52,7 +52,7 @@ class PartFile {
   private:
     TargetFolder* target_ = nullptr;
     std::filesystem::path relativeFolder_;
-    FolderHandle folder_;
+    HeldFolder folder_;  // held with the target folder
     native::Handle file_ = native::kNoHandle;
     std::filesystem::path tempName_;  // inside folder_; empty once renamed
 };
