@@ -231,8 +231,7 @@ TEST(MatchEpisodes, AFolderPast260CharactersIsListed) {
     ASSERT_EQ(match.error, FolderError::None);
     EXPECT_EQ(SeenIn(match, folder).pairs,
               std::vector<std::string>{"Show.S01E01.srt -> \xE5\x89\xA7 Show.S01E01.chs.srt"});
-    std::error_code ec;
-    fs::remove_all(testing::WithoutLengthLimit(scratch.path() / PathFromUtf8(part)), ec);
+    testing::RemoveTree(scratch.path() / PathFromUtf8(part));
 }
 
 TEST(MatchEpisodes, AVideoNameInAnyBytesIsShownValidAndWrittenBesideTheRealFile) {
