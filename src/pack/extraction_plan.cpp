@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "pack/extraction.h"
+#include "pack/name_case.h"
 #include "pack/nested_pack.h"
 #include "pack/utf8_path.h"
 
@@ -108,16 +109,17 @@ std::vector<const PackEntry*> Chosen(const PackListing& index, const ExtractOpti
 }
 
 // Under kept folders, a file and a folder of one name cannot both be made: the later entry
-// gives way, with the reason, and the others go on.
+// gives way, with the reason, and the others go on. Names that differ only in case are one name
+// (name_case.h), as on Windows.
 class FolderClashes {
   public:
     explicit FolderClashes(std::filesystem::path base) : base_(std::move(base)) {}
 
     bool Claim(const std::filesystem::path& target) {
-        if (folders_.count(target) != 0) {
+        if (folders_.count(FoldedPathKey(target)) != 0) {
             return false;
         }
-        std::vector<std::filesystem::path> parents;
+        std::vector<std::string> parents;
         std::filesystem::path folder = base_;
         const std::filesystem::path relative = target.lexically_relative(base_);
         for (auto part = relative.begin(); part != relative.end(); ++part) {
@@ -125,20 +127,20 @@ class FolderClashes {
                 break;
             }
             folder /= *part;
-            if (files_.count(folder) != 0) {
+            parents.push_back(FoldedPathKey(folder));
+            if (files_.count(parents.back()) != 0) {
                 return false;
             }
-            parents.push_back(folder);
         }
-        files_.insert(target);
+        files_.insert(FoldedPathKey(target));
         folders_.insert(parents.begin(), parents.end());
         return true;
     }
 
   private:
     std::filesystem::path base_;
-    std::set<std::filesystem::path> files_;
-    std::set<std::filesystem::path> folders_;
+    std::set<std::string> files_;    // by FoldedPathKey
+    std::set<std::string> folders_;  // by FoldedPathKey
 };
 
 }  // namespace

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <array>
-#include <system_error>
 
+#include "pack/folder_listing.h"
 #include "pack/utf8_path.h"
 #include "pack/utf8_validity.h"
 
@@ -40,41 +40,39 @@ std::string DisplayName(const std::filesystem::path& path) {
 }
 
 FolderVideos ListFolderVideos(const std::filesystem::path& folder, std::size_t maxVideos) {
-    namespace fs = std::filesystem;
     FolderVideos result;
-    std::error_code error;
-    const fs::file_status status = fs::status(folder, error);
-    if (status.type() == fs::file_type::not_found) {
-        result.error = FolderError::Missing;
-        return result;
+    FolderListing listing;
+    switch (listing.Open(folder)) {
+        case FolderState::Folder:
+            break;
+        case FolderState::Missing:
+            result.error = FolderError::Missing;
+            return result;
+        case FolderState::NotAFolder:
+            result.error = FolderError::NotAFolder;
+            return result;
+        case FolderState::Unreadable:
+            result.error = FolderError::Unreadable;
+            return result;
     }
-    if (error) {
-        result.error = FolderError::Unreadable;
-        return result;
-    }
-    if (!fs::is_directory(status)) {
-        result.error = FolderError::NotAFolder;
-        return result;
-    }
-
-    fs::directory_iterator it(folder, error);
-    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-        const fs::path& path = it->path();
-        std::error_code typeError;
+    std::filesystem::path name;
+    bool regularFile = false;
+    while (listing.Next(name, regularFile)) {
         // A link to a video counts: the subtitle goes beside the link, where the player looks.
-        if (!it->is_regular_file(typeError) || typeError)
+        if (!regularFile)
             continue;
-        std::string name = DisplayName(path.filename());
-        if (!IsVideoName(name))
+        std::string shown = DisplayName(name);
+        if (!IsVideoName(shown))
             continue;
         if (result.videos.size() == maxVideos) {
             result.error = FolderError::TooManyVideos;
             break;
         }
-        result.videos.push_back({path, std::move(name)});
+        result.videos.push_back({folder / name, std::move(shown)});
     }
-    if (error && result.error == FolderError::None)
-        result.error = fs::exists(folder, error) ? FolderError::Unreadable : FolderError::Missing;
+    if (listing.error() && result.error == FolderError::None)
+        result.error = StateOfFolder(folder) == FolderState::Missing ? FolderError::Missing
+                                                                     : FolderError::Unreadable;
     if (result.error != FolderError::None) {
         result.videos.clear();
         return result;

@@ -22,7 +22,6 @@ bool IsQuotaExceeded(std::error_code code);
 // Opens the chosen folder as it is, links on its way included (the user chose it), creating it
 // and its missing parents first.
 std::error_code OpenChosenFolder(const std::filesystem::path& folder, Handle& out);
-std::error_code Duplicate(Handle handle, Handle& out);
 
 // Opens the folder `name` (one part) inside `parent`, creating it when missing. `refused` is set
 // when `name` is a link (a junction or any reparse point on Windows) or not a folder.

@@ -68,15 +68,6 @@ std::error_code OpenChosenFolder(const std::filesystem::path& folder, Handle& ou
     return {};
 }
 
-std::error_code Duplicate(Handle handle, Handle& out) {
-    const int fd = ::fcntl(int(handle), F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) {
-        return LastError();
-    }
-    out = fd;
-    return {};
-}
-
 std::error_code OpenFolderBelow(Handle parent, const std::filesystem::path& name, Handle& out,
                                 bool& refused) {
     refused = false;

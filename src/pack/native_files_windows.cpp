@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "pack/long_path_windows.h"
 #include "pack/native_files.h"
 
 namespace varneth::pack::native {
@@ -84,26 +85,6 @@ constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 constexpr ACCESS_MASK kFolderAccess =
     FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
 
-// The chosen folder in the form that passes 260 characters: "\\?\C:\..." or "\\?\UNC\...".
-std::wstring LongForm(const std::filesystem::path& folder) {
-    std::error_code ec;
-    std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
-    if (ec) {
-        absolute = folder;
-    }
-    std::wstring text = absolute.lexically_normal().native();
-    for (wchar_t& c : text) {
-        c = c == L'/' ? L'\\' : c;
-    }
-    if (text.starts_with(L"\\\\?\\") || text.starts_with(L"\\\\.\\")) {
-        return text;
-    }
-    if (text.starts_with(L"\\\\")) {
-        return L"\\\\?\\UNC\\" + text.substr(2);
-    }
-    return L"\\\\?\\" + text;
-}
-
 HANDLE OpenFolderByName(const std::wstring& longForm) {
     return CreateFileW(longForm.c_str(), kFolderAccess, kShareAll, nullptr, OPEN_EXISTING,
                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -130,6 +111,25 @@ std::error_code CreateFolders(const std::wstring& longForm) {
 }
 
 }  // namespace
+
+std::wstring LongForm(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
+    if (ec) {
+        absolute = folder;
+    }
+    std::wstring text = absolute.lexically_normal().native();
+    for (wchar_t& c : text) {
+        c = c == L'/' ? L'\\' : c;
+    }
+    if (text.starts_with(L"\\\\?\\") || text.starts_with(L"\\\\.\\")) {
+        return text;
+    }
+    if (text.starts_with(L"\\\\")) {
+        return L"\\\\?\\UNC\\" + text.substr(2);
+    }
+    return L"\\\\?\\" + text;
+}
 
 void Close(Handle handle) {
     if (handle != kNoHandle) {
@@ -161,16 +161,6 @@ std::error_code OpenChosenFolder(const std::filesystem::path& folder, Handle& ou
         return std::make_error_code(std::errc::not_a_directory);
     }
     out = FromHandle(h);
-    return {};
-}
-
-std::error_code Duplicate(Handle handle, Handle& out) {
-    HANDLE copy = nullptr;
-    if (!DuplicateHandle(GetCurrentProcess(), AsHandle(handle), GetCurrentProcess(), &copy, 0,
-                         FALSE, DUPLICATE_SAME_ACCESS)) {
-        return LastError();
-    }
-    out = FromHandle(copy);
     return {};
 }
 

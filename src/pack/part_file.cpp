@@ -4,6 +4,7 @@
 #include <climits>
 #include <random>
 
+#include "pack/name_case.h"
 #include "pack/utf8_path.h"
 #include "text/utf8_cut.h"
 
@@ -57,19 +58,23 @@ bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) 
 }  // namespace
 
 int FreeNames::FirstToTry(const std::filesystem::path& wanted) const {
-    const auto found = next_.find(wanted);
+    const auto found = next_.find(FoldedPathKey(wanted));
     return found == next_.end() ? 1 : found->second;
+}
+
+bool FreeNames::Written(const std::filesystem::path& file) const {
+    return written_.count(FoldedPathKey(file)) != 0;
 }
 
 void FreeNames::Record(const std::filesystem::path& wanted, int n,
                        const std::filesystem::path& file) {
-    next_[wanted] = n + 1;
-    written_.insert(file);
+    next_[FoldedPathKey(wanted)] = n + 1;
+    written_.insert(FoldedPathKey(file));
 }
 
 PartFile::~PartFile() {
     if (!tempName_.empty()) {
-        native::Discard(file_, folder_.handle(), tempName_);
+        native::Discard(file_, folder_->handle(), tempName_);
     } else {
         native::Close(file_);
     }
@@ -82,12 +87,22 @@ PackError PartFile::Create(TargetFolder& target, const std::filesystem::path& re
         return e;
     }
     std::error_code ec;
+    bool reopened = false;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::filesystem::path name = TemporaryName();
-        ec = native::CreateNewFile(folder_.handle(), name, file_);
+        ec = native::CreateNewFile(folder_->handle(), name, file_);
         if (!ec) {
             tempName_ = std::move(name);
             return {};
+        }
+        if (ec == std::errc::no_such_file_or_directory && !reopened) {
+            // The held folder was removed during the run: it is made again, once.
+            reopened = true;
+            target.Forget(relativeFolder);
+            if (PackError e = target.OpenFolder(relativeFolder, folder_); !e.ok()) {
+                return e;
+            }
+            continue;
         }
         if (ec != std::errc::file_exists && ec != std::errc::interrupted) {
             break;
@@ -122,6 +137,9 @@ std::filesystem::path NumberedName(const std::filesystem::path& wanted, int n) {
 
 PackError PartFile::Commit(const std::filesystem::path& wanted, bool overwrite, FreeNames& names,
                            std::filesystem::path& written) {
+    if (!folder_ || tempName_.empty()) {
+        return {PackErrorKind::Io, "no file was created to rename into " + Utf8FromPath(wanted)};
+    }
     if (const std::error_code ec = native::FinishWriting(file_)) {
         return ErrorFromSystem(ec, "cannot finish " + Utf8FromPath(tempName_));
     }
@@ -131,8 +149,8 @@ PackError PartFile::Commit(const std::filesystem::path& wanted, bool overwrite, 
         wanted.parent_path() == target_->path()
             ? std::filesystem::path()
             : wanted.parent_path().lexically_relative(target_->path());
-    FolderHandle elsewhere;
-    native::Handle destination = folder_.handle();
+    HeldFolder elsewhere;
+    native::Handle destination = folder_->handle();
     if (!SameFolder(relative, relativeFolder_)) {
         if (relative.empty() && !wanted.parent_path().empty()) {
             return {PackErrorKind::NoPermission, Utf8FromPath(wanted) + " is outside the folder"};
@@ -140,7 +158,7 @@ PackError PartFile::Commit(const std::filesystem::path& wanted, bool overwrite, 
         if (PackError e = target_->OpenFolder(relative, elsewhere); !e.ok()) {
             return e;
         }
-        destination = elsewhere.handle();
+        destination = elsewhere->handle();
     }
     // No upper limit but the entry limit: each entry takes at most one new number.
     for (int n = names.FirstToTry(wanted); n < INT_MAX; ++n) {
@@ -149,7 +167,7 @@ PackError PartFile::Commit(const std::filesystem::path& wanted, bool overwrite, 
             continue;
         }
         const std::error_code ec = native::MoveIntoPlace(
-            file_, folder_.handle(), tempName_, destination, candidate.filename(), overwrite);
+            file_, folder_->handle(), tempName_, destination, candidate.filename(), overwrite);
         if (!ec) {
             tempName_.clear();
             names.Record(wanted, n, candidate);

@@ -17,18 +17,18 @@
 namespace varneth::pack {
 
 // The names one run has written, and per wanted name the number to try next: a run of thousands
-// of entries with one name finds each free name without counting again from 1.
+// of entries with one name finds each free name without counting again from 1. Names that differ
+// only in letter case are one name here on every system (see name_case.h): "A.srt" then "a.srt"
+// gives "a (2).srt", never the first file replaced, here or once the folder is on Windows.
 class FreeNames {
   public:
     [[nodiscard]] int FirstToTry(const std::filesystem::path& wanted) const;
-    [[nodiscard]] bool Written(const std::filesystem::path& file) const {
-        return written_.count(file) != 0;
-    }
+    [[nodiscard]] bool Written(const std::filesystem::path& file) const;
     void Record(const std::filesystem::path& wanted, int n, const std::filesystem::path& file);
 
   private:
-    std::map<std::filesystem::path, int> next_;
-    std::set<std::filesystem::path> written_;
+    std::map<std::string, int> next_;  // by FoldedPathKey
+    std::set<std::string> written_;    // by FoldedPathKey
 };
 
 class PartFile {
@@ -52,7 +52,7 @@ class PartFile {
   private:
     TargetFolder* target_ = nullptr;
     std::filesystem::path relativeFolder_;
-    FolderHandle folder_;
+    HeldFolder folder_;  // held with the target folder
     native::Handle file_ = native::kNoHandle;
     std::filesystem::path tempName_;  // inside folder_; empty once renamed
 };

@@ -6,7 +6,16 @@
 // and created next to its parent's descriptor, and files are created and renamed inside the held
 // folder (see PartFile). The calls themselves are in native_files.h: openat and mkdirat on Linux,
 // NtCreateFile relative to a folder handle on Windows.
+//
+// A run of thousands of entries in one subfolder opens that subfolder once: each folder, once
+// opened (and checked not to be a link), is held for the run and handed out again. A folder
+// swapped for a link after that is never followed: the held handle is the folder itself, wherever
+// it was moved. Moving it takes the right to write in both places, which is the right to move the
+// finished files as well: holding it for the run gives such a process nothing it did not have.
+#include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
 
 #include "pack/native_files.h"
 #include "pack/pack_error.h"
@@ -33,6 +42,10 @@ class FolderHandle {
     native::Handle handle_ = native::kNoHandle;
 };
 
+// A held folder, shared by the TargetFolder that opened it and the files being written in it: it
+// stays open while either needs it.
+using HeldFolder = std::shared_ptr<const FolderHandle>;
+
 class TargetFolder {
   public:
     // The folder itself is opened at the first use (a run creates it first) and held from then.
@@ -44,13 +57,29 @@ class TargetFolder {
     // first use otherwise.
     PackError Open();
 
-    // Opens the folder `relative` below the target folder, creating the parts that are missing.
-    // A part that is a link, or that is not a folder, is refused; ".." is refused.
-    PackError OpenFolder(const std::filesystem::path& relative, FolderHandle& out);
+    // Opens the folder `relative` below the target folder, creating the parts that are missing,
+    // or hands out the one opened earlier. A part that is a link, or that is not a folder, is
+    // refused when it is first opened; ".." is refused.
+    PackError OpenFolder(const std::filesystem::path& relative, HeldFolder& out);
+
+    // Lets go of the held folder `relative` and those below it: it went away (removed during the
+    // run), and the next OpenFolder makes it again.
+    void Forget(const std::filesystem::path& relative);
 
   private:
+    struct Held {
+        HeldFolder folder;
+        std::uint64_t lastUse = 0;
+    };
+    HeldFolder Remember(const std::filesystem::path& relative, FolderHandle folder);
+
     std::filesystem::path path_;
-    FolderHandle root_;
+    HeldFolder root_;
+    // At most kMostHeld folders (by their relative path), the least used let go first: a pack of
+    // thousands of folders never runs out of descriptors.
+    static constexpr std::size_t kMostHeld = 64;
+    std::map<std::filesystem::path, Held> held_;
+    std::uint64_t uses_ = 0;
 };
 
 }  // namespace varneth::pack

@@ -26,4 +26,8 @@ class HeldOpen {
 // characters: "\\?\C:\..." on Windows, unchanged on Linux.
 std::filesystem::path WithoutLengthLimit(const std::filesystem::path& path);
 
+// Removes `folder` and everything in it, past 260 characters too: mingw's remove_all lists
+// folders with the runtime's listing, which refuses the "\\?\" form.
+void RemoveTree(const std::filesystem::path& folder);
+
 }  // namespace varneth::pack::testing

@@ -10,4 +10,9 @@ std::filesystem::path WithoutLengthLimit(const std::filesystem::path& path) {
     return path;
 }
 
+void RemoveTree(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
 }  // namespace varneth::pack::testing

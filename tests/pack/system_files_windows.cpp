@@ -2,6 +2,10 @@
 // "\\?\" form of a path, which the file calls take past 260 characters.
 #include <windows.h>
 
+#include <vector>
+
+#include "pack/folder_listing.h"
+#include "pack/long_path_windows.h"
 #include "system_files.h"
 
 namespace varneth::pack::testing {
@@ -26,6 +30,34 @@ std::filesystem::path WithoutLengthLimit(const std::filesystem::path& path) {
         c = c == L'/' ? L'\\' : c;
     }
     return text.starts_with(L"\\\\") ? text : L"\\\\?\\" + text;
+}
+
+void RemoveTree(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> names;
+    {
+        FolderListing listing;
+        std::filesystem::path name;
+        bool regularFile = false;
+        if (listing.Open(folder) == FolderState::Folder) {
+            while (listing.Next(name, regularFile)) {
+                names.push_back(name);
+            }
+        }
+    }
+    for (const std::filesystem::path& name : names) {
+        const std::wstring child = native::LongForm(folder / name);
+        const DWORD attributes = GetFileAttributesW(child.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+                RemoveTree(folder / name);
+            } else {
+                RemoveDirectoryW(child.c_str());  // a link: never into it
+            }
+        } else {
+            DeleteFileW(child.c_str());
+        }
+    }
+    RemoveDirectoryW(native::LongForm(folder).c_str());
 }
 
 }  // namespace varneth::pack::testing

@@ -7,7 +7,10 @@
 
 #include "pack/episode_match_report.h"
 #include "pack/episode_matching.h"
+#include "pack/target_folder.h"
+#include "pack/utf8_path.h"
 #include "pack_builder.h"
+#include "system_files.h"
 
 namespace varneth::pack {
 namespace {
@@ -199,6 +202,36 @@ TEST(MatchEpisodes, AFolderThatCannotBeReadIsAnErrorWithNothingPartial) {
     const FolderVideos capped = ListFolderVideos(scratch.path(), 0);
     EXPECT_EQ(capped.error, FolderError::TooManyVideos);
     EXPECT_TRUE(capped.videos.empty());
+}
+
+TEST(MatchEpisodes, AFolderPast260CharactersIsListed) {
+    const ScratchFolder scratch;
+    // Chinese and kana in each part; the folder's path is past 300 characters on every system.
+    const std::string part = "\xE5\xAD\x97\xE5\xB9\x95\xE3\x83\x89\xE3\x83\xA9\xE3\x83\x9E " +
+                             std::string(94, 'x');  // 字幕ドラマ and 94 letters: 100 characters
+    const fs::path folder =
+        scratch.path() / PathFromUtf8(part) / PathFromUtf8(part) / PathFromUtf8(part);
+    ASSERT_GT(folder.native().size(), 300u);
+    // Made through the forms that pass 260 characters: the extraction's folder, the long form.
+    ASSERT_TRUE(TargetFolder(folder).Open().ok());
+    const fs::path seen = testing::WithoutLengthLimit(folder);
+    const std::string video = "\xE5\x89\xA7 Show.S01E01.mkv";  // 剧 Show.S01E01.mkv
+    Touch(seen / PathFromUtf8(video));
+    Touch(seen / "Show.S01E02.mkv");
+    Touch(seen / "notes.txt");
+
+    const FolderVideos listed = ListFolderVideos(folder);
+    ASSERT_EQ(listed.error, FolderError::None);
+    const std::vector<FolderVideo> expected = {
+        {folder / "Show.S01E02.mkv", "Show.S01E02.mkv"},
+        {folder / PathFromUtf8(video), video},
+    };
+    EXPECT_EQ(listed.videos, expected);
+    const EpisodeMatch match = MatchEpisodes(Subtitles({{"Show.S01E01.srt", "chs"}}), folder);
+    ASSERT_EQ(match.error, FolderError::None);
+    EXPECT_EQ(SeenIn(match, folder).pairs,
+              std::vector<std::string>{"Show.S01E01.srt -> \xE5\x89\xA7 Show.S01E01.chs.srt"});
+    testing::RemoveTree(scratch.path() / PathFromUtf8(part));
 }
 
 TEST(MatchEpisodes, AVideoNameInAnyBytesIsShownValidAndWrittenBesideTheRealFile) {

@@ -100,8 +100,7 @@ TEST(FileNames, PathsPast260CharactersWork) {
     const std::filesystem::path seen = testing::WithoutLengthLimit(target);
     EXPECT_EQ(ReadAll(seen / part / part / (std::string(90, 'e') + ".srt")), kSrt);
     EXPECT_EQ(ReadAll(seen / "short.srt"), kSrt);
-    std::error_code ec;
-    std::filesystem::remove_all(testing::WithoutLengthLimit(folder / part), ec);
+    testing::RemoveTree(folder / part);
 }
 
 TEST(FileNames, AFileHeldOpenGivesAClearMessageAndLeavesNothingPartial) {

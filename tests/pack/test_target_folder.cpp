@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "pack/part_file.h"
 #include "pack_builder.h"
 
@@ -42,9 +44,12 @@ TEST(TargetFolder, ASubfolderSwappedForALinkNeverCarriesAFileOutside) {
         const auto outside = scratch / "outside";
         std::filesystem::create_directories(target);
         std::filesystem::create_directories(outside);
+        {
+            // Made by an earlier run: this run opens them first after the swap.
+            HeldFolder made;
+            ASSERT_TRUE(TargetFolder(target).OpenFolder(c.folder, made).ok()) << c.why;
+        }
         TargetFolder folder(target);
-        FolderHandle made;
-        ASSERT_TRUE(folder.OpenFolder(c.folder, made).ok()) << c.why;
         auto swap = [&] {
             std::filesystem::rename(target / c.swapped, target / "moved");
             return MakeFolderLink(outside, target / c.swapped);
@@ -100,6 +105,64 @@ TEST(TargetFolder, ANameForAnotherFolderIsReachedThroughTheHeldFolderToo) {
     }
     EXPECT_TRUE(FilesUnder(outside).empty());
     EXPECT_TRUE(FilesUnder(target).empty()) << "a failed rename leaves no temporary file";
+}
+
+// One run holds each folder it opened: a folder swapped for a link after its first file still
+// takes the later files itself (where it was moved), never the link's target.
+TEST(TargetFolder, AHeldFolderSwappedForALinkLaterStillKeepsEveryFileInside) {
+    ScratchFolder scratch;
+    const auto target = scratch / "target";
+    const auto outside = scratch / "outside";
+    std::filesystem::create_directories(outside);
+    TargetFolder folder(target);
+    FreeNames names;
+    const auto writeOne = [&] {
+        PartFile part;
+        std::filesystem::path written;
+        return part.Create(folder, "sub/deeper").ok() && part.Write(testing::kSrt).ok() &&
+               part.Commit(target / "sub" / "deeper" / "a.srt", false, names, written).ok();
+    };
+    ASSERT_TRUE(writeOne());
+    std::filesystem::rename(target / "sub", target / "moved");
+    if (!MakeFolderLink(outside, target / "sub")) {
+        GTEST_SKIP() << "no folder links here";
+    }
+    EXPECT_TRUE(writeOne());
+    EXPECT_TRUE(FilesUnder(outside).empty());
+    EXPECT_EQ(FilesUnder(target / "moved"),
+              (std::vector<std::string>{"deeper/a (2).srt", "deeper/a.srt"}));
+}
+
+// More folders than are held at once: the ones let go are opened again, and a folder removed
+// during the run is made again; every file lands where it belongs.
+TEST(TargetFolder, ManyFoldersAndARemovedOneEachGetTheirFiles) {
+    ScratchFolder scratch;
+    const auto target = scratch / "target";
+    TargetFolder folder(target);
+    FreeNames names;
+    const auto writeOne = [&](const std::string& sub) {
+        PartFile part;
+        std::filesystem::path written;
+        return part.Create(folder, sub).ok() && part.Write(sub).ok() &&
+               part.Commit(target / sub / "a.srt", false, names, written).ok();
+    };
+    std::vector<std::string> expected;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 150; ++i) {
+            const std::string sub = "f" + std::to_string(i);
+            ASSERT_TRUE(writeOne(sub)) << sub;
+            expected.push_back(sub + (round == 0 ? "/a.srt" : "/a (2).srt"));
+        }
+    }
+    std::filesystem::remove_all(target / "f149");
+    EXPECT_TRUE(writeOne("f149")) << "a removed folder is made again";
+    expected.erase(std::remove_if(expected.begin(), expected.end(),
+                                  [](const std::string& f) { return f.starts_with("f149/"); }),
+                   expected.end());
+    expected.push_back("f149/a (3).srt");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FilesUnder(target), expected);
+    EXPECT_EQ(testing::ReadAll(target / "f7" / "a (2).srt"), "f7");
 }
 
 }  // namespace
