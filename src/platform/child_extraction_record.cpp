@@ -68,7 +68,7 @@ ChildExtractionRecord::ChildExtractionRecord(const pack::ExtractionPlan& plan) :
 
 bool ChildExtractionRecord::Take(std::string_view line) {
     pack::WrittenFile file;
-    if (pack::FileWrittenFromJson(line, file)) {
+    if (line.starts_with("{\"written\":") && pack::FileWrittenFromJson(line, file)) {
         if (underWay_ == file.id) {
             underWay_.reset();
             underWayEntry_.clear();
@@ -78,7 +78,7 @@ bool ChildExtractionRecord::Take(std::string_view line) {
     }
     pack::EntryId id;
     std::string entry;
-    if (pack::EntryBegunFromJson(line, id, entry)) {
+    if (line.starts_with("{\"begun\":") && pack::EntryBegunFromJson(line, id, entry)) {
         underWay_ = std::move(id);
         underWayEntry_ = std::move(entry);
         return true;
