@@ -62,6 +62,9 @@ class Extractor {
             return {};
         }
         progress_.currentEntry = planned.entry;
+        if (control_.entryBegun) {
+            control_.entryBegun(planned);
+        }
         const std::filesystem::path relative = planned.target.lexically_relative(plan_.folder);
         PartFile part;
         if (PackError e = part.Create(target_, relative.parent_path()); !e.ok()) {
@@ -128,6 +131,9 @@ class Extractor {
             return e;
         }
         visited_.insert(planned.id);
+        if (control_.fileWritten) {
+            control_.fileWritten(file);
+        }
         result_.written.push_back(std::move(file));
         ++progress_.filesWritten;
         Progress(0, true);

@@ -28,12 +28,6 @@ struct ExtractProgress {
     std::string currentEntry;
 };
 
-// Beside the options and the plan, never inside them: what only a running extraction needs.
-struct ExtractControl {
-    const std::atomic<bool>* cancel = nullptr;             // may be set from another thread
-    std::function<void(const ExtractProgress&)> progress;  // called on the extracting thread
-};
-
 enum class FileNote {
     Lossy,                 // some bytes of the text did not decode and became U+FFFD
     Utf8InsteadOfGb18030,  // a character GB18030 cannot hold: written as UTF-8 with a mark
@@ -69,6 +63,18 @@ struct ExtractResult {
 
     // Every planned entry written and nothing ended the run early.
     [[nodiscard]] bool complete() const { return error.ok() && skipped.empty(); }
+};
+
+// Beside the options and the plan, never inside them: what only a running extraction needs.
+// Every call comes on the extracting thread.
+struct ExtractControl {
+    const std::atomic<bool>* cancel = nullptr;             // may be set from another thread
+    std::function<void(const ExtractProgress&)> progress;  // now and then
+    // As each entry is begun, and as its file is renamed into place (before the next entry is
+    // begun): whoever may lose the run before its end (a child process ended from outside) still
+    // knows every file that is on disk, and which entry was under way.
+    std::function<void(const PlannedEntry&)> entryBegun;
+    std::function<void(const WrittenFile&)> fileWritten;
 };
 
 ExtractResult ExtractByPlan(const ExtractionPlan& plan, const ExtractControl& control = {});

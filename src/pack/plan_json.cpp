@@ -79,6 +79,45 @@ Json Parse(std::string_view text) {
     return Json::parse(text.begin(), text.end(), nullptr, false);
 }
 
+Json WrittenValue(const WrittenFile& file) {
+    Json notes = Json::array();
+    for (const FileNote note : file.notes)
+        notes.push_back(int(note));
+    Json remarks = Json::array();
+    for (const std::string& remark : file.remarks)
+        remarks.push_back(remark);
+    return {{"id", ToString(file.id)},
+            {"entry", file.entry},
+            {"file", json::PathValue(file.file)},
+            {"notes", notes},
+            {"remarks", remarks}};
+}
+
+bool GetWritten(const Json& item, WrittenFile& file) {
+    if (!item.is_object() || !json::GetId(item, "id", file.id) ||
+        !json::GetString(item, "entry", file.entry) || !json::GetPath(item, "file", file.file) ||
+        !item.contains("notes") || !item["notes"].is_array()) {
+        return false;
+    }
+    for (const Json& note : item["notes"]) {
+        if (!note.is_number_integer() || note.get<int>() < 0 ||
+            note.get<int>() > int(FileNote::NotText))
+            return false;
+        file.notes.push_back(static_cast<FileNote>(note.get<int>()));
+    }
+    // What a conversion met travels as text; an older answer without it has none.
+    if (item.contains("remarks")) {
+        if (!item["remarks"].is_array())
+            return false;
+        for (const Json& remark : item["remarks"]) {
+            if (!remark.is_string())
+                return false;
+            file.remarks.push_back(remark.get<std::string>());
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string PlanToJson(const ExtractionPlan& plan) {
@@ -148,21 +187,45 @@ bool ProgressFromJson(std::string_view line, ExtractProgress& out) {
     return true;
 }
 
+std::string EntryBegunToJson(const PlannedEntry& entry) {
+    return json::Dump({{"begun", {{"id", ToString(entry.id)}, {"entry", entry.entry}}}});
+}
+
+bool EntryBegunFromJson(std::string_view line, EntryId& id, std::string& entry) {
+    const Json document = Parse(line);
+    if (!document.is_object() || !document.contains("begun"))
+        return false;
+    const Json& begun = document["begun"];
+    EntryId readId;
+    std::string readEntry;
+    if (!begun.is_object() || !json::GetId(begun, "id", readId) ||
+        !json::GetString(begun, "entry", readEntry)) {
+        return false;
+    }
+    id = std::move(readId);
+    entry = std::move(readEntry);
+    return true;
+}
+
+std::string FileWrittenToJson(const WrittenFile& file) {
+    return json::Dump({{"written", WrittenValue(file)}});
+}
+
+bool FileWrittenFromJson(std::string_view line, WrittenFile& out) {
+    const Json document = Parse(line);
+    WrittenFile file;
+    if (!document.is_object() || !document.contains("written") ||
+        !GetWritten(document["written"], file)) {
+        return false;
+    }
+    out = std::move(file);
+    return true;
+}
+
 std::string ResultToJson(const ExtractResult& result) {
     Json written = Json::array();
-    for (const WrittenFile& file : result.written) {
-        Json notes = Json::array();
-        for (const FileNote note : file.notes)
-            notes.push_back(int(note));
-        Json remarks = Json::array();
-        for (const std::string& remark : file.remarks)
-            remarks.push_back(remark);
-        written.push_back({{"id", ToString(file.id)},
-                           {"entry", file.entry},
-                           {"file", json::PathValue(file.file)},
-                           {"notes", notes},
-                           {"remarks", remarks}});
-    }
+    for (const WrittenFile& file : result.written)
+        written.push_back(WrittenValue(file));
     Json skipped = Json::array();
     for (const SkippedEntry& s : result.skipped) {
         skipped.push_back({{"id", ToString(s.id)},
@@ -184,29 +247,8 @@ bool ResultFromJson(std::string_view text, ExtractResult& out) {
     }
     ExtractResult result;
     for (const Json& item : document["written"]) {
-        WrittenFile& file = result.written.emplace_back();
-        if (!item.is_object() || !json::GetId(item, "id", file.id) ||
-            !json::GetString(item, "entry", file.entry) ||
-            !json::GetPath(item, "file", file.file) || !item.contains("notes") ||
-            !item["notes"].is_array()) {
+        if (!GetWritten(item, result.written.emplace_back()))
             return false;
-        }
-        for (const Json& note : item["notes"]) {
-            if (!note.is_number_integer() || note.get<int>() < 0 ||
-                note.get<int>() > int(FileNote::NotText))
-                return false;
-            file.notes.push_back(static_cast<FileNote>(note.get<int>()));
-        }
-        // What a conversion met travels as text; an older answer without it has none.
-        if (item.contains("remarks")) {
-            if (!item["remarks"].is_array())
-                return false;
-            for (const Json& remark : item["remarks"]) {
-                if (!remark.is_string())
-                    return false;
-                file.remarks.push_back(remark.get<std::string>());
-            }
-        }
     }
     for (const Json& item : document["skipped"]) {
         SkippedEntry& s = result.skipped.emplace_back();

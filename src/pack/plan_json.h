@@ -18,6 +18,14 @@ bool PlanFromJson(std::string_view text, ExtractionPlan& out);
 std::string ProgressToJson(const ExtractProgress& progress);
 bool ProgressFromJson(std::string_view line, ExtractProgress& out);
 
+// One line each, without its end, as an extraction goes: {"begun":{"id":...,"entry":...}} as an
+// entry is begun, {"written":{...}} (a file as the result lists it) as its file is renamed into
+// place. A run ended from outside never prints its result; these lines have said what it did.
+std::string EntryBegunToJson(const PlannedEntry& entry);
+bool EntryBegunFromJson(std::string_view line, EntryId& id, std::string& entry);
+std::string FileWrittenToJson(const WrittenFile& file);
+bool FileWrittenFromJson(std::string_view line, WrittenFile& out);
+
 std::string ResultToJson(const ExtractResult& result);
 bool ResultFromJson(std::string_view text, ExtractResult& out);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <utility>
 
 #include "platform/child_process_posix_parts.h"
 
@@ -75,6 +76,24 @@ ChildEnd OutputPump::Run(const Watched& fds, std::chrono::milliseconds wallTime,
         }
     }
     return ChildEnd::Exited;
+}
+
+void OutputPump::Drain(const Watched& fds) {
+    // Only what is there now: the child is reaped and its group killed, so nothing more is
+    // coming; a straggler that left the group may hold a pipe open, hence the bound and no wait.
+    constexpr std::size_t kMostDrained = 4u << 20;
+    for (const auto& [fd, stream] :
+         {std::pair{fds.output, ChildStream::Output}, std::pair{fds.error, ChildStream::Error}}) {
+        bool open = fd >= 0;
+        for (std::size_t read = 0; open && read < kMostDrained; read += kReadPiece) {
+            pollfd watched{fd, POLLIN, 0};
+            if (::poll(&watched, 1, 0) <= 0) {
+                break;
+            }
+            bool overCap = false;
+            open = ReadFrom(fd, stream, overCap);
+        }
+    }
 }
 
 bool OutputPump::ReadFrom(int fd, ChildStream stream, bool& overCap) {

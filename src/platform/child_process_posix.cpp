@@ -175,6 +175,9 @@ ChildResult RunChild(const ChildOptions& options, const ChildCancel* cancel,
     int status = 0;
     rusage usage{};
     child.Reap(status, usage);
+    if (result.end != ChildEnd::Exited) {
+        pump.Drain(watched);
+    }
     result.output = pump.TakeOutput();
     result.errorTail = pump.TakeErrorTail();
     result.peakMemoryBytes = std::uint64_t(usage.ru_maxrss) * 1024;  // kilobytes on Linux

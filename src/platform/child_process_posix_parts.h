@@ -84,6 +84,10 @@ class OutputPump {
     ChildEnd Run(const Watched& fds, std::chrono::milliseconds wallTime,
                  std::chrono::steady_clock::time_point start);
 
+    // After the child was ended from outside (and reaped): what it wrote before its end and
+    // nobody read yet, for the sink too. A child that reported as it went has said what it did.
+    void Drain(const Watched& fds);
+
     std::string TakeOutput() { return kept_.TakeOutput(); }
     std::string TakeErrorTail() { return kept_.TakeErrorTail(); }
 

@@ -262,6 +262,18 @@ ChildResult RunChild(const ChildOptions& options, const ChildCancel* cancel,
     }
     ::TerminateJobObject(job.get(), 1);
     ::WaitForSingleObject(process.get(), INFINITE);
+    if (result.end != ChildEnd::Exited) {
+        // What the child wrote before it was ended and nobody read yet, for the sink too: a
+        // child that reported as it went has said what it did. Its pipes end with the job.
+        for (std::thread& reader : guard.readers) {
+            reader.join();
+        }
+        std::lock_guard<std::mutex> hold(inbox.lock);
+        for (const auto& [stream, bytes] : inbox.pieces) {
+            kept.Add(stream, bytes);
+        }
+        inbox.pieces.clear();
+    }
     bool memoryMet = false, cpuMet = false;
     LimitsMet(port.get(), memoryMet, cpuMet);
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION used{};

@@ -1,12 +1,9 @@
 #include "platform/pack_child_jobs.h"
 
-#include <cstdio>
-#include <random>
-#include <set>
-#include <system_error>
-
 #include "pack/listing_json.h"
 #include "pack/plan_json.h"
+#include "platform/child_extraction_record.h"
+#include "platform/plan_file.h"
 
 namespace varneth::platform {
 namespace {
@@ -22,69 +19,6 @@ std::string FileArgument(const fs::path& file) {
 
 bool Answered(const ChildResult& child) {
     return child.end == ChildEnd::Exited && !child.output.empty();
-}
-
-// The plan handed to the child: a new file of its own in the temporary folder, removed when
-// the run is over.
-class PlanFile {
-  public:
-    explicit PlanFile(const std::string& text) {
-        std::random_device random;
-        std::error_code ec;
-        const fs::path folder = fs::temp_directory_path(ec);
-        for (int attempt = 0; attempt < 8 && path_.empty() && !ec; ++attempt) {
-            const fs::path candidate =
-                folder / ("varneth-plan-" + std::to_string(random()) + ".json");
-            // "x": never an existing file, nor one a link points to.
-            std::FILE* file = std::fopen(candidate.string().c_str(), "wbx");
-            if (!file)
-                continue;
-            const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-            if (std::fclose(file) == 0 && written)
-                path_ = candidate;
-            else
-                fs::remove(candidate, ec);
-        }
-    }
-    ~PlanFile() {
-        std::error_code ec;
-        if (!path_.empty())
-            fs::remove(path_, ec);
-    }
-    PlanFile(const PlanFile&) = delete;
-    PlanFile& operator=(const PlanFile&) = delete;
-
-    [[nodiscard]] const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
-// ".varneth-" + 8 letters or digits + ".part": the temporary name of a file being extracted.
-bool IsPartName(const std::string& name) {
-    constexpr std::string_view kStart = ".varneth-", kEnd = ".part";
-    return name.size() == kStart.size() + 8 + kEnd.size() && name.starts_with(kStart) &&
-           name.ends_with(kEnd);
-}
-
-// A child ended from outside (a cancel, a cap) could not remove the file it was writing: the
-// folders the plan writes into lose their temporary files, and nothing else.
-void RemoveLeftParts(const pack::ExtractionPlan& plan) {
-    std::set<fs::path> folders;
-    for (const pack::PlannedEntry& entry : plan.entries) {
-        if (entry.leftOut.ok())
-            folders.insert(entry.target.parent_path());
-    }
-    for (const fs::path& folder : folders) {
-        std::error_code ec;
-        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            std::error_code kind;
-            if (IsPartName(it->path().filename().string()) && it->is_regular_file(kind) &&
-                !it->is_symlink(kind)) {
-                fs::remove(it->path(), kind);
-            }
-        }
-    }
 }
 
 }  // namespace
@@ -136,18 +70,29 @@ pack::ExtractResult ExtractInChild(
         out.error = {pack::PackErrorKind::Io, "cannot write the extraction plan"};
         return out;
     }
-    const auto onLine = [&onProgress](ChildStream stream, std::string_view line) {
-        pack::ExtractProgress progress;
-        if (onProgress && stream == ChildStream::Error && line.starts_with("{\"progress\":") &&
-            pack::ProgressFromJson(line, progress)) {
-            onProgress(progress);
+    ChildExtractionRecord record(plan);
+    pack::ExtractProgress progress;
+    const auto onLine = [&](ChildStream stream, std::string_view line) {
+        if (stream != ChildStream::Error)
+            return;
+        // The child's news of an entry begun or a file written is progress too: the caller
+        // hears of each file as soon as it is on disk.
+        if (record.Take(line)) {
+            if (!record.entryUnderWay().empty())
+                progress.currentEntry = record.entryUnderWay();
+            progress.filesWritten = int(record.written().size());
+        } else if (!line.starts_with("{\"progress\":") || !pack::ProgressFromJson(line, progress)) {
+            return;
         }
+        if (onProgress)
+            onProgress(progress);
     };
     const PackToolResult result = RunPackTool(
         {"run-plan", FileArgument(file.path()), "--progress-json"}, run, cancel, onLine);
     if (Answered(result.child) && pack::ResultFromJson(result.child.output, out))
         return out;
-    RemoveLeftParts(plan);
+    // Ended before its result: what it reported, and what it left, is all there is to tell.
+    out.written = record.Settle();
     out.error = result.error.ok() ? pack::PackError{pack::PackErrorKind::Io,
                                                     "varneth-pack's result could not be read"}
                                   : result.error;

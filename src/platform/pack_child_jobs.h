@@ -30,8 +30,9 @@ pack::EntryBytes ReadEntryInChild(const std::filesystem::path& pack, const pack:
                                   const ChildCancel* cancel = nullptr);
 
 // `varneth-pack run-plan PLAN.json --progress-json`, the plan written to a temporary file that
-// is removed afterwards. `onProgress` runs on the calling thread. A child ended by a cap or a
-// cancel leaves the files it completed in place, and its result says only why it ended.
+// is removed afterwards. `onProgress` runs on the calling thread, also as each file is written.
+// A child ended by a cap, a cancel or a crash leaves the files it completed in place, and its
+// result names every one of them (child_extraction_record.h) and says why it ended.
 pack::ExtractResult ExtractInChild(
     const pack::ExtractionPlan& plan, const PackToolRun& run, const ChildCancel* cancel = nullptr,
     const std::function<void(const pack::ExtractProgress&)>& onProgress = {});

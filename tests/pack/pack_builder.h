@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "pack/extraction_plan.h"
+
 namespace varneth::pack::testing {
 
 struct Item {
@@ -39,6 +41,13 @@ bool WriteRepeatingZip(const std::filesystem::path& file, const std::string& nam
 std::string ReadAll(const std::filesystem::path& file);
 // Every file under `folder`, relative, sorted.
 std::vector<std::string> FilesUnder(const std::filesystem::path& folder);
+
+// Options that extract every subtitle flat into `folder`, the rest left at its defaults.
+inline ExtractOptions Into(const std::filesystem::path& folder) {
+    ExtractOptions options;
+    options.targetFolder = folder;
+    return options;
+}
 
 constexpr const char* kSrt = "1\n00:00:01,000 --> 00:00:02,000\nHello\n";
 

@@ -13,16 +13,11 @@ namespace varneth::pack {
 namespace {
 
 using testing::FilesUnder;
+using testing::Into;
 using testing::kSrt;
 using testing::ReadAll;
 using testing::ScratchFolder;
 using testing::WritePack;
-
-ExtractOptions Into(const std::filesystem::path& folder) {
-    ExtractOptions options;
-    options.targetFolder = folder;
-    return options;
-}
 
 TEST(ExtractPack, AFullDiskLeavesNoPartialFile) {
     ScratchFolder folder;

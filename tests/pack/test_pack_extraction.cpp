@@ -8,17 +8,12 @@ namespace varneth::pack {
 namespace {
 
 using testing::FilesUnder;
+using testing::Into;
 using testing::Item;
 using testing::kSrt;
 using testing::ReadAll;
 using testing::ScratchFolder;
 using testing::WritePack;
-
-ExtractOptions Into(const std::filesystem::path& folder) {
-    ExtractOptions options;
-    options.targetFolder = folder;
-    return options;
-}
 
 struct HostileCase {
     std::vector<Item> items;

@@ -148,6 +148,28 @@ TEST(PlanJson, AResultAndAProgressComeBackAsTheyWent) {
     EXPECT_EQ(read.filesWritten, 7);
     EXPECT_EQ(read.currentEntry, progress.currentEntry);
     EXPECT_FALSE(ProgressFromJson("{\"read\":{}}", read));
+
+    // The lines of a run as it goes: a file written with its notes, an entry begun; neither is
+    // taken for the other, nor for progress or the whole result.
+    WrittenFile file;
+    ASSERT_TRUE(FileWrittenFromJson(FileWrittenToJson(result.written[0]), file));
+    EXPECT_EQ(file.entry, "a/b.srt");
+    EXPECT_EQ(file.file, "/out/b.srt");
+    EXPECT_EQ(file.id, (EntryId{{1, 2}}));
+    EXPECT_EQ(file.notes, result.written[0].notes);
+    EXPECT_EQ(file.remarks, result.written[0].remarks);
+    PlannedEntry planned;
+    planned.id = {{3, 0}};
+    planned.entry = "inner.zip/第01集.srt";
+    EntryId id;
+    std::string entry;
+    ASSERT_TRUE(EntryBegunFromJson(EntryBegunToJson(planned), id, entry));
+    EXPECT_EQ(id, planned.id);
+    EXPECT_EQ(entry, planned.entry);
+    EXPECT_FALSE(EntryBegunFromJson(FileWrittenToJson(result.written[0]), id, entry));
+    EXPECT_FALSE(FileWrittenFromJson(EntryBegunToJson(planned), file));
+    EXPECT_FALSE(FileWrittenFromJson(ResultToJson(result), file));
+    EXPECT_FALSE(FileWrittenFromJson(ProgressToJson(progress), file));
 }
 
 TEST(PlanJson, AnIndexComesBackWholeWithItsLanguages) {

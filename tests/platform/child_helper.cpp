@@ -2,13 +2,16 @@
 // two lines to each stream and exits with N; "allocate" takes memory until refused, then exits
 // with 42; "spin" burns CPU; "read" waits on its input until it ends; "flood" writes without end;
 // "started-read" says "started", then reads as "read" does; "leave-behind" starts a copy of itself
-// that sleeps on holding the output, says "started" and exits.
+// that sleeps on holding the output, says "started" and exits; "report-then-read FILE" writes
+// 2000 numbered lines to standard error, one write each, then creates FILE and reads as "read"
+// does.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <string>
 #include <string_view>
 
 #include "child_helper_platform.h"
@@ -45,7 +48,20 @@ int main(int argc, char** argv) {
         std::fputs("started\n", stdout);
         std::fflush(stdout);
     }
-    if (mode == "read" || mode == "started-read") {
+    if (mode == "report-then-read" && argc > 2) {
+        for (int i = 0; i < 2000; ++i) {
+            const std::string line = "line " + std::to_string(i) + "\n";
+            const auto n = ::write(2, line.data(), unsigned(line.size()));
+            if (n < 0 || std::size_t(n) != line.size()) {
+                return 1;
+            }
+        }
+        std::FILE* done = std::fopen(argv[2], "wb");
+        if (done == nullptr || std::fclose(done) != 0) {
+            return 1;
+        }
+    }
+    if (mode == "read" || mode == "started-read" || mode == "report-then-read") {
         char byte;
         while (::read(0, &byte, 1) > 0) {
         }

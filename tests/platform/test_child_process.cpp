@@ -2,7 +2,9 @@
 // thread ends it at once, and a child that behaves is heard in full.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <future>
+#include <random>
 #include <string>
 #include <thread>
 #include <utility>
@@ -158,6 +160,37 @@ TEST(ChildProcess, ACancelFromAnotherThreadEndsTheChildAtOnce) {
 
     // A raised cancel stays raised: the next child is not even started.
     EXPECT_EQ(RunChild(Helper({"exit", "0"}), &cancel).end, ChildEnd::Cancelled);
+}
+
+// A child that reports as it goes has said what it did, also when it is ended: every line it
+// wrote before the cancel reaches the sink, none is left unread in the pipe.
+TEST(ChildProcess, LinesWrittenBeforeACancelAllReachTheSink) {
+    const std::filesystem::path done =
+        std::filesystem::temp_directory_path() /
+        ("varneth-reported-" + std::to_string(std::random_device()()));
+    ChildOptions options = Helper({"report-then-read", done.string()});
+    options.input = ChildInput::HeldOpen;
+    ChildCancel cancel;
+    std::vector<std::string> lines;
+    const auto deadline = std::chrono::steady_clock::now() + kSafetyWall;
+    const ChildResult result =
+        RunChild(options, &cancel, [&](ChildStream stream, std::string_view line) {
+            if (stream != ChildStream::Error)
+                return;
+            lines.emplace_back(line);
+            if (cancel.cancelled())
+                return;
+            // At the first line, once the child has written them all: most are still unread.
+            while (!std::filesystem::exists(done) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            cancel.Cancel();
+        });
+    std::error_code ec;
+    std::filesystem::remove(done, ec);
+    EXPECT_EQ(result.end, ChildEnd::Cancelled) << ChildEndName(result.end);
+    ASSERT_EQ(lines.size(), 2000u);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        ASSERT_EQ(lines[i], "line " + std::to_string(i));
 }
 
 TEST(ChildProcess, OutputBeyondItsCapEndsTheChild) {

@@ -1,14 +1,19 @@
 // The window's pack work through varneth-pack in a capped child: the index, an entry's first
 // bytes and a plan's extraction come back as the library gives them in process; a plan whose
-// target leaves its folder writes nothing; a cancelled extraction leaves no temporary file; and
-// the two costly packs of libarchive's test suite end within the caps with a typed error.
+// target leaves its folder writes nothing; a cancelled extraction leaves no temporary file and
+// names exactly the files on disk; and the two costly packs of libarchive's test suite end
+// within the caps with a typed error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 
 #include "pack/entry_languages.h"
 #include "pack/extraction.h"
+#include "pack/plan_json.h"
 #include "pack_builder.h"
+#include "platform/child_extraction_record.h"
 #include "platform/pack_child_jobs.h"
 #include "support/environment.h"
 #include "support/pack_writers.h"
@@ -22,6 +27,11 @@ using pack::testing::ScratchFolder;
 
 PackToolRun Tool(ChildCaps caps = PackLookCaps()) {
     return {VARNETH_PACK_TOOL, caps};
+}
+
+std::string NameOf(const fs::path& file) {
+    const std::u8string name = file.filename().u8string();
+    return std::string(name.begin(), name.end());
 }
 
 std::string Subtitle(const std::string& text, int cues) {
@@ -105,6 +115,109 @@ TEST(PackChildJobs, ACancelledExtractionLeavesNoTemporaryFile) {
                        [&](const pack::ExtractProgress&) { cancel.Cancel(); });
     EXPECT_EQ(result.error.kind, PackErrorKind::Cancelled) << result.error.detail;
     EXPECT_EQ(pack::testing::FilesUnder(scratch / "out"), std::vector<std::string>{});
+}
+
+// A cancel in the middle of a many-entry extraction: the result names exactly the files on disk,
+// each whole, and nothing half-written stays. Cancelled as the child reports its n-th file.
+TEST(PackChildJobs, ACancelledExtractionNamesExactlyTheFilesOnDisk) {
+    struct Case {
+        const char* why;
+        int smallBefore;
+        std::size_t largeBytes;  // an entry between the small ones; 0 for none
+        int smallAfter;
+        int cancelAt;
+    };
+    const Case cases[] = {
+        {"among many small files, written faster than they are read", 400, 0, 0, 5},
+        {"while a large entry is under way", 30, 64u << 20, 10, 30},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder scratch;
+        std::vector<testing::StoredEntry> entries;
+        std::map<std::string, std::string> bytesOf;
+        const auto add = [&](const std::string& name, std::string data) {
+            bytesOf[name] = data;
+            entries.push_back({name, std::move(data)});
+        };
+        for (int i = 0; i < c.smallBefore; ++i)
+            add("ep" + std::to_string(1000 + i) + ".srt", Subtitle("line " + std::to_string(i), 3));
+        if (c.largeBytes > 0)
+            add("large.srt", std::string(c.largeBytes, 'x'));
+        for (int i = 0; i < c.smallAfter; ++i)
+            add("late" + std::to_string(i) + ".srt", Subtitle("late", 2));
+        const fs::path pack = scratch / "Many.zip";
+        ASSERT_TRUE(testing::WriteFile(pack, testing::MakeStoredZip(entries, true))) << c.why;
+        pack::ExtractOptions options;
+        options.targetFolder = scratch / "out";
+        const pack::ExtractionPlan plan = pack::MakePlan(pack, pack::ListPack(pack), options, {});
+        ChildCancel cancel;
+        const pack::ExtractResult result = ExtractInChild(
+            plan, Tool(PackExtractCaps()), &cancel, [&](const pack::ExtractProgress& progress) {
+                if (progress.filesWritten >= c.cancelAt)
+                    cancel.Cancel();
+            });
+        EXPECT_EQ(result.error.kind, PackErrorKind::Cancelled) << c.why;
+        std::vector<std::string> named;
+        for (const pack::WrittenFile& file : result.written) {
+            const std::string name = NameOf(file.file);
+            named.push_back(name);
+            EXPECT_EQ(file.file.parent_path(), options.targetFolder) << c.why;
+            EXPECT_EQ(pack::testing::ReadAll(file.file), bytesOf[file.entry])
+                << c.why << ": " << name;
+        }
+        std::sort(named.begin(), named.end());
+        EXPECT_EQ(named, pack::testing::FilesUnder(options.targetFolder)) << c.why;
+        EXPECT_GE(named.size(), std::size_t(c.cancelAt)) << c.why;
+        EXPECT_LT(named.size(), entries.size()) << c.why;
+    }
+}
+
+// The instant between a file's rename and its report: a child ended there has put the file in
+// place unreported, and the record finds it among the entry's names; a file that was there before
+// and anything else is left alone, the part file the child left is removed.
+TEST(PackChildJobs, TheRecordFindsAFileRenamedInPlaceJustBeforeTheEnd) {
+    ScratchFolder scratch;
+    const fs::path out = scratch / "out";
+    fs::create_directories(out);
+    ASSERT_TRUE(testing::WriteFile(out / "b.srt", "there before"));
+    ASSERT_TRUE(testing::WriteFile(out / "notes.txt", "the user's"));
+    pack::ExtractionPlan plan;
+    plan.pack = scratch / "p.zip";
+    plan.folder = out;
+    for (const char* name : {"a.srt", "b.srt", "c.srt"}) {
+        pack::PlannedEntry& entry = plan.entries.emplace_back();
+        entry.id = {{std::uint32_t(plan.entries.size() - 1)}};
+        entry.entry = name;
+        entry.target = out / name;
+    }
+    for (const bool renamed : {false, true}) {
+        ChildExtractionRecord record(plan);
+        pack::WrittenFile a{"a.srt", out / "a.srt", plan.entries[0].id, {}, {}};
+        ASSERT_TRUE(record.Take(pack::EntryBegunToJson(plan.entries[0])));
+        ASSERT_TRUE(record.Take(pack::FileWrittenToJson(a)));
+        ASSERT_TRUE(testing::WriteFile(a.file, "a"));
+        EXPECT_FALSE(record.Take(pack::ProgressToJson({})));
+        ASSERT_TRUE(record.Take(pack::EntryBegunToJson(plan.entries[1])));
+        EXPECT_EQ(record.entryUnderWay(), "b.srt");
+        ASSERT_TRUE(testing::WriteFile(out / ".varneth-Ab3dE6gH.part", "half"));
+        if (renamed) {
+            ASSERT_TRUE(testing::WriteFile(out / "b (2).srt", "b"));
+        }
+        const std::vector<pack::WrittenFile> written = record.Settle();
+        std::vector<std::string> names;
+        for (const pack::WrittenFile& file : written)
+            names.push_back(NameOf(file.file));
+        const std::vector<std::string> expected =
+            renamed ? std::vector<std::string>{"a.srt", "b (2).srt"}
+                    : std::vector<std::string>{"a.srt"};
+        EXPECT_EQ(names, expected);
+        if (renamed) {
+            EXPECT_EQ(written.back().id, plan.entries[1].id);
+        }
+        EXPECT_FALSE(fs::exists(out / ".varneth-Ab3dE6gH.part"));
+        EXPECT_EQ(pack::testing::ReadAll(out / "b.srt"), "there before");
+        fs::remove(out / "a.srt");
+    }
 }
 
 class CostlyPackInChild : public ::testing::TestWithParam<const char*> {};

@@ -162,6 +162,16 @@ int RunPlanCommand(const std::vector<std::string>& args) {
             std::fprintf(stderr, "%s\n", ProgressToJson(progress).c_str());
             std::fflush(stderr);
         };
+        // Each at once and whole: the parent may end this process at any moment, and then knows
+        // what is on disk from these lines alone.
+        control.entryBegun = [](const PlannedEntry& entry) {
+            std::fprintf(stderr, "%s\n", EntryBegunToJson(entry).c_str());
+            std::fflush(stderr);
+        };
+        control.fileWritten = [](const WrittenFile& file) {
+            std::fprintf(stderr, "%s\n", FileWrittenToJson(file).c_str());
+            std::fflush(stderr);
+        };
     }
     const ExtractResult result = ExtractByPlan(plan, control);
     const std::string out = ResultToJson(result) + "\n";

@@ -5,8 +5,9 @@
 //                                       success the last line on standard error is
 //                                       {"read":{"bytes":N,"truncated":true|false}}
 //   languages PACK [--names-encoding E] the whole index with one language guess per entry
-//   run-plan PLAN.json [--progress-json] carries out a plan (plan_json.h): progress as JSON lines
-//                                       on standard error, the result as JSON on standard output
+//   run-plan PLAN.json [--progress-json] carries out a plan (plan_json.h): progress, each entry
+//                                       begun and each file written as JSON lines on standard
+//                                       error, the result as JSON on standard output
 // Failures end as the other commands' do: a "varneth-pack: " line and a typed exit status.
 #include <string>
 #include <vector>

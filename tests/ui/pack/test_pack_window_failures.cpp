@@ -79,6 +79,46 @@ class PackWindowFailureTest : public PackWindowTestBase {
         }
     }
 
+    // A cancel in the middle of a many-entry extraction: the summary names every file written
+    // before it, exactly the files on disk, and the status counts them.
+    void cancelSummaryNamesEveryFileWritten() {
+        std::string lines;
+        for (unsigned i = 0; lines.size() < (48u << 20); ++i)
+            lines += std::to_string(i * 7919) + "\r\n00:00:01,000 --> 00:00:02,000\r\nline\r\n\r\n";
+        std::vector<StoredEntry> entries;
+        for (int i = 0; i < 40; ++i)
+            entries.push_back({"ep" + std::to_string(1000 + i) + ".srt", Srt(std::to_string(i))});
+        entries.push_back({"large1.srt", lines});
+        entries.push_back({"large2.srt", lines});
+        for (int i = 0; i < 10; ++i)
+            entries.push_back({"late" + std::to_string(i) + ".srt", Srt("late")});
+        const auto pack = WritePackFile(folder_->path(), "Many.zip", MakeStoredZip(entries, false));
+        auto window = Open(pack);
+        QSignalSpy ended(window.get(), &PackWindow::extractionEnded);
+        QTest::mouseClick(window->findChild<QPushButton*>("extractButton"), Qt::LeftButton);
+        auto* status = window->findChild<QLabel*>("status");
+        // Cancelled once the small files before the large ones are written.
+        QTRY_VERIFY_WITH_TIMEOUT(status->text().contains(QStringLiteral("large")), 20000);
+        QTest::mouseClick(window->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+        QVERIFY(ended.wait(20000));
+
+        QStringList onDisk = FilesIn(folder_->path());
+        onDisk.removeAll(QStringLiteral("Many.zip"));
+        QVERIFY(onDisk.size() >= 40);
+        QCOMPARE(status->text(),
+                 QStringLiteral("已取消解压，已写入 %1 个文件。").arg(onDisk.size()));
+        QCOMPARE(recorder_.messages.size(), 1);
+        const QStringList summary = recorder_.messages[0].split(QLatin1Char('\n'));
+        QCOMPARE(summary[0], QStringLiteral("解压中止前已写入 %1 个文件：").arg(onDisk.size()));
+        QStringList named;
+        for (const QString& line : summary.mid(1, onDisk.size())) {
+            QCOMPARE(QFileInfo(line).absolutePath(), QDir(folder_->path()).absolutePath());
+            named << QFileInfo(line).fileName();
+        }
+        named.sort();
+        QCOMPARE(named, onDisk);
+    }
+
     // Closing the window while it extracts cancels the extraction and closes once it has ended;
     // a window destroyed meanwhile waits for its worker.
     void closingDuringAnExtractionCancelsIt() {

@@ -1,0 +1,126 @@
+#include "platform/child_extraction_record.h"
+
+#include <set>
+#include <system_error>
+
+#include "pack/plan_json.h"
+
+namespace varneth::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Names compared as UTF-8: a name the ANSI code page cannot hold must not end the comparison.
+std::string Utf8(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::set<fs::path> FoldersOf(const pack::ExtractionPlan& plan) {
+    std::set<fs::path> folders;
+    for (const pack::PlannedEntry& entry : plan.entries) {
+        if (entry.leftOut.ok())
+            folders.insert(entry.target.parent_path());
+    }
+    return folders;
+}
+
+// Regular files only, never through a link: the folders are the user's, their contents anyone's.
+template <typename Visit>
+void ForEachFile(const fs::path& folder, Visit visit) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code kind;
+        if (it->is_regular_file(kind) && !it->is_symlink(kind))
+            visit(it->path());
+    }
+}
+
+// A child ended from outside could not remove the file it was writing: the folders the plan
+// writes into lose their temporary files, and nothing else.
+void RemoveLeftParts(const pack::ExtractionPlan& plan) {
+    for (const fs::path& folder : FoldersOf(plan)) {
+        ForEachFile(folder, [](const fs::path& file) {
+            std::error_code ec;
+            if (IsPartName(Utf8(file.filename())))
+                fs::remove(file, ec);
+        });
+    }
+}
+
+}  // namespace
+
+bool IsPartName(const std::string& name) {
+    constexpr std::string_view kStart = ".varneth-", kEnd = ".part";
+    return name.size() == kStart.size() + 8 + kEnd.size() && name.starts_with(kStart) &&
+           name.ends_with(kEnd);
+}
+
+ChildExtractionRecord::ChildExtractionRecord(const pack::ExtractionPlan& plan) : plan_(plan) {
+    for (const fs::path& folder : FoldersOf(plan)) {
+        ForEachFile(folder, [this](const fs::path& file) {
+            std::error_code ec;
+            Seen seen{fs::file_size(file, ec), fs::last_write_time(file, ec)};
+            before_.emplace(file, seen);
+        });
+    }
+}
+
+bool ChildExtractionRecord::Take(std::string_view line) {
+    pack::WrittenFile file;
+    if (line.starts_with("{\"written\":") && pack::FileWrittenFromJson(line, file)) {
+        if (underWay_ == file.id) {
+            underWay_.reset();
+            underWayEntry_.clear();
+        }
+        written_.push_back(std::move(file));
+        return true;
+    }
+    pack::EntryId id;
+    std::string entry;
+    if (line.starts_with("{\"begun\":") && pack::EntryBegunFromJson(line, id, entry)) {
+        underWay_ = std::move(id);
+        underWayEntry_ = std::move(entry);
+        return true;
+    }
+    return false;
+}
+
+std::vector<pack::WrittenFile> ChildExtractionRecord::Settle() {
+    RemoveLeftParts(plan_);
+    if (!underWay_)
+        return written_;
+    const pack::PlannedEntry* planned = nullptr;
+    for (const pack::PlannedEntry& entry : plan_.entries) {
+        if (entry.id == *underWay_ && entry.leftOut.ok())
+            planned = &entry;
+    }
+    if (planned == nullptr)
+        return written_;
+    std::set<fs::path> reported;
+    for (const pack::WrittenFile& file : written_)
+        reported.insert(file.file);
+    // Its file keeps the target's stem: the target itself, "stem (2).ext", or the stem with the
+    // entry's own extension.
+    const std::string stem = Utf8(planned->target.stem());
+    std::optional<fs::path> found;
+    ForEachFile(planned->target.parent_path(), [&](const fs::path& file) {
+        std::error_code ec;
+        const auto was = before_.find(file);
+        const bool changed = was == before_.end() || was->second.size != fs::file_size(file, ec) ||
+                             was->second.time != fs::last_write_time(file, ec);
+        const std::string fileStem = Utf8(file.stem());
+        if (changed && !found && reported.count(file) == 0 &&
+            (fileStem == stem || fileStem.starts_with(stem + " ("))) {
+            found = file;
+        }
+    });
+    if (found) {
+        written_.push_back({planned->entry, *found, planned->id, {}, {}});
+        underWay_.reset();
+        underWayEntry_.clear();
+    }
+    return written_;
+}
+
+}  // namespace varneth::platform
