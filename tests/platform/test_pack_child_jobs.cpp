@@ -127,9 +127,11 @@ TEST(PackChildJobs, ACancelledExtractionNamesExactlyTheFilesOnDisk) {
         int smallAfter;
         int cancelAt;
     };
+    // Each case leaves far more work after its cancel than a loaded machine takes to deliver
+    // the cancel, so the run never ends whole first.
     const Case cases[] = {
-        {"among many small files, written faster than they are read", 400, 0, 0, 5},
-        {"while a large entry is under way", 30, 64u << 20, 10, 30},
+        {"among many small files, written faster than they are read", 2000, 0, 0, 5},
+        {"while a large entry is under way", 30, 64u << 20, 300, 30},
     };
     for (const Case& c : cases) {
         ScratchFolder scratch;

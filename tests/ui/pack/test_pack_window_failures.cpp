@@ -97,23 +97,35 @@ class PackWindowFailureTest : public PackWindowTestBase {
         QSignalSpy ended(window.get(), &PackWindow::extractionEnded);
         QTest::mouseClick(window->findChild<QPushButton*>("extractButton"), Qt::LeftButton);
         auto* status = window->findChild<QLabel*>("status");
-        // Cancelled once the small files before the large ones are written.
-        QTRY_VERIFY_WITH_TIMEOUT(status->text().contains(QStringLiteral("large")), 20000);
-        QTest::mouseClick(window->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
-        QVERIFY(ended.wait(20000));
+        // Cancelled once the small files before the large ones are written. A machine fast enough
+        // to write the large ones between two looks at the status ends the run whole instead; its
+        // summary must name every file on disk all the same.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            status->text().contains(QStringLiteral("large")) || !ended.isEmpty(), 20000);
+        if (ended.isEmpty())
+            QTest::mouseClick(window->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 20000);
 
         QStringList onDisk = FilesIn(folder_->path());
         onDisk.removeAll(QStringLiteral("Many.zip"));
-        QVERIFY(onDisk.size() >= 40);
-        QCOMPARE(status->text(),
-                 QStringLiteral("已取消解压，已写入 %1 个文件。").arg(onDisk.size()));
+        const bool cancelled = status->text().startsWith(QStringLiteral("已取消解压"));
+        if (cancelled) {
+            QVERIFY(onDisk.size() >= 40);
+            QCOMPARE(status->text(),
+                     QStringLiteral("已取消解压，已写入 %1 个文件。").arg(onDisk.size()));
+        } else {
+            QCOMPARE(onDisk.size(), qsizetype(entries.size()));
+        }
         QCOMPARE(recorder_.messages.size(), 1);
         const QStringList summary = recorder_.messages[0].split(QLatin1Char('\n'));
-        QCOMPARE(summary[0], QStringLiteral("解压中止前已写入 %1 个文件：").arg(onDisk.size()));
+        QCOMPARE(summary[0], (cancelled ? QStringLiteral("解压中止前已写入 %1 个文件：")
+                                        : QStringLiteral("已解压 %1 个文件："))
+                                 .arg(onDisk.size()));
         QStringList named;
         for (const QString& line : summary.mid(1, onDisk.size())) {
-            QCOMPARE(QFileInfo(line).absolutePath(), QDir(folder_->path()).absolutePath());
-            named << QFileInfo(line).fileName();
+            const QString file = line.section(QStringLiteral("（"), 0, 0);  // notes follow a name
+            QCOMPARE(QFileInfo(file).absolutePath(), QDir(folder_->path()).absolutePath());
+            named << QFileInfo(file).fileName();
         }
         named.sort();
         QCOMPARE(named, onDisk);
