@@ -71,6 +71,14 @@ bool CurlLoaded() {
 
 }  // namespace varneth::platform
 
+// libcurl declares an enum as the last parameter before "...", and va_start must name it. Both
+// enums are int-sized and passed as an int by every ABI this is built for, as libcurl itself
+// reads them; clang's warning about the enum's promotion is silenced for that reason alone.
+static_assert(sizeof(CURLoption) == sizeof(int) && sizeof(CURLINFO) == sizeof(int));
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
+
 // Without the library, no handle is ever made: the calls that make one fail, and the others are
 // never reached with a handle.
 extern "C" {
