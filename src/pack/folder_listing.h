@@ -31,10 +31,11 @@ class FolderListing {
   private:
     std::filesystem::path folder_;
     std::intptr_t handle_ = -1;  // a DIR* on Linux, a find handle on Windows
-    // Windows: the first entry comes with the opening, and waits here for the first Next.
-    bool pending_ = false;
+    // Windows: the first entry comes with the opening, and waits here for the first Next (the
+    // Linux side leaves these unused).
+    [[maybe_unused]] bool pending_ = false;
     std::filesystem::path pendingName_;
-    bool pendingRegular_ = false;
+    [[maybe_unused]] bool pendingRegular_ = false;
     std::error_code error_;
 };
 
