@@ -2,9 +2,9 @@
 // two lines to each stream and exits with N; "allocate" takes memory until refused, then exits
 // with 42; "spin" burns CPU; "read" waits on its input until it ends; "flood" writes without end;
 // "started-read" says "started", then reads as "read" does; "leave-behind" starts a copy of itself
-// that sleeps on holding the output, says "started" and exits; "report-then-read FILE" writes
-// 2000 numbered lines to standard error, one write each, then creates FILE and reads as "read"
-// does.
+// that sleeps on holding the output, says "started" and exits; "report-then-read PORT" writes
+// 2000 numbered lines to standard error, one write each, then connects to the loopback PORT to say
+// so and reads as "read" does.
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "child_helper_platform.h"
+#include "support/loopback_socket.h"
 
 int main(int argc, char** argv) {
     UseBinaryStreams();
@@ -56,8 +57,8 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
-        std::FILE* done = std::fopen(argv[2], "wb");
-        if (done == nullptr || std::fclose(done) != 0) {
+        // The parent waits on its listening socket for this connection: all lines are written.
+        if (!varneth::testing::ConnectToLoopback(std::atoi(argv[2])).valid()) {
             return 1;
         }
     }

@@ -2,9 +2,7 @@
 // thread ends it at once, and a child that behaves is heard in full.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <future>
-#include <random>
 #include <string>
 #include <thread>
 #include <utility>
@@ -13,6 +11,7 @@
 #include "child_test_platform.h"
 #include "platform/child_process.h"
 #include "support/environment.h"
+#include "support/loopback_socket.h"
 
 namespace varneth::platform {
 namespace {
@@ -165,14 +164,14 @@ TEST(ChildProcess, ACancelFromAnotherThreadEndsTheChildAtOnce) {
 // A child that reports as it goes has said what it did, also when it is ended: every line it
 // wrote before the cancel reaches the sink, none is left unread in the pipe.
 TEST(ChildProcess, LinesWrittenBeforeACancelAllReachTheSink) {
-    const std::filesystem::path done =
-        std::filesystem::temp_directory_path() /
-        ("varneth-reported-" + std::to_string(std::random_device()()));
-    ChildOptions options = Helper({"report-then-read", done.string()});
+    // The child connects here once it has written every line.
+    int port = 0;
+    const testing::Socket listener = testing::ListenOnLoopback(port);
+    ASSERT_TRUE(listener.valid());
+    ChildOptions options = Helper({"report-then-read", std::to_string(port)});
     options.input = ChildInput::HeldOpen;
     ChildCancel cancel;
     std::vector<std::string> lines;
-    const auto deadline = std::chrono::steady_clock::now() + kSafetyWall;
     const ChildResult result =
         RunChild(options, &cancel, [&](ChildStream stream, std::string_view line) {
             if (stream != ChildStream::Error)
@@ -181,12 +180,10 @@ TEST(ChildProcess, LinesWrittenBeforeACancelAllReachTheSink) {
             if (cancel.cancelled())
                 return;
             // At the first line, once the child has written them all: most are still unread.
-            while (!std::filesystem::exists(done) && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            testing::PollEntry connected{&listener, true, false};
+            testing::PollSockets(&connected, 1, int(kSafetyWall.count()));
             cancel.Cancel();
         });
-    std::error_code ec;
-    std::filesystem::remove(done, ec);
     EXPECT_EQ(result.end, ChildEnd::Cancelled) << ChildEndName(result.end);
     ASSERT_EQ(lines.size(), 2000u);
     for (std::size_t i = 0; i < lines.size(); ++i)
