@@ -66,11 +66,28 @@ program_pid=$!
 wait_for_line "$log" 'rows are listed' 300 || fail "the window showed no rows"
 listed=$(tr -d '\r' <"$log" | grep 'rows are listed')
 read -r rows x y w h < <(echo "$listed" | sed -E 's/.*: ([0-9]+) rows are listed in ([-0-9]+),([-0-9]+) ([0-9]+)x([0-9]+).*/\1 \2 \3 \4 \5/')
-import -display "$DISPLAY" -window root "$shot"
-convert "$shot" -colorspace Gray -depth 8 "$wine_env_dir/shot.pgm"
-lines=$(python3 "$here/rows_on_screen.py" "$wine_env_dir/shot.pgm" "$x" "$y" "$w" "$h")
 want=$((rows < 5 ? rows : 5))
-echo "smoke: $rows rows listed; $lines lines of text in the list on the screenshot $shot"
-[ "$lines" -ge "$want" ] || fail "the screenshot shows $lines lines of text in the list, not $want"
+# The line is printed when Qt paints the list, which is before wine has carried the pixels to the
+# X server; under load that takes a while. The screen is read again until the rows are on it: the
+# wait ends at the event itself, the seconds only bound it.
+lines=0 looks=0
+deadline=$((SECONDS + 60))
+while :; do
+    looks=$((looks + 1))
+    import -display "$DISPLAY" -window root "$shot"
+    convert "$shot" -colorspace Gray -depth 8 "$wine_env_dir/shot.pgm"
+    lines=$(python3 "$here/rows_on_screen.py" "$wine_env_dir/shot.pgm" "$x" "$y" "$w" "$h")
+    [ "$lines" -ge "$want" ] || [ $SECONDS -ge $deadline ] && break
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.2
+done
+echo "smoke: $rows rows listed; $lines lines of text in the list on the screenshot $shot" \
+    "(screen read $looks times)"
+if [ "$lines" -lt "$want" ]; then
+    # What the rectangle held instead, for a run whose screenshot is gone with its machine.
+    echo "smoke: the list's rectangle: $(convert "$shot" -crop "${w}x${h}+${x}+${y}" -colorspace Gray \
+        -format 'mean gray %[fx:round(mean*255)], %k distinct grays' info:)" >&2
+    fail "the screenshot shows $lines lines of text in the list, not $want"
+fi
 close_program varneth-demo.exe 60 || fail "varneth-demo.exe did not end cleanly (status $?)"
 echo "smoke: closed cleanly"
