@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "pack/files_by_name.h"
 #include "pack/sniff.h"
 #include "pack/utf8_path.h"
 #include "pack/zip_directory.h"
@@ -41,13 +42,12 @@ PackReader::~PackReader() {
 
 PackError PackReader::Open(const std::filesystem::path& file, std::string_view displayName,
                            std::uint64_t maxEntries) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(file, ec);
-    if (!std::filesystem::exists(status)) {
+    const native::FileFacts facts = native::LookAtFile(file);
+    if (!facts.exists) {
         return error_ = {PackErrorKind::NotFound, "no such file: " + Utf8FromPath(file)};
     }
     // A pipe, a terminal or a device is never read: it could wait forever (standard input).
-    if (!std::filesystem::is_regular_file(status)) {
+    if (!facts.regular) {
         return error_ = {PackErrorKind::Unsupported, "not a regular file: " + Utf8FromPath(file)};
     }
     const Sniffed sniffed = SniffFile(file);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "pack/archive_file.h"
+#include "pack/files_by_name.h"
 #include "text/ascii.h"
 
 namespace varneth::pack {
@@ -191,11 +192,10 @@ bool IsPack(FileKind kind) {
 
 Sniffed SniffFile(const std::filesystem::path& file) {
     // Only regular files: reading a pipe or a terminal could wait forever.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
+    if (!native::LookAtFile(file).regular) {
         return {};
     }
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(native::ReadableName(file), std::ios::binary);
     if (!in) {
         return {};
     }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "pack/files_by_name.h"
+
 namespace varneth::pack {
 namespace {
 
@@ -106,10 +108,10 @@ std::uint64_t CountHeaders(FileWindow& file, std::uint64_t offset, std::uint64_t
 
 ZipDirectorySize ReadZipDirectorySize(const std::filesystem::path& zip, std::uint64_t countUpTo) {
     ZipDirectorySize out;
-    std::ifstream in(zip, std::ios::binary);
-    std::error_code ec;
-    const std::uint64_t fileSize = std::filesystem::file_size(zip, ec);
-    if (!in || ec || fileSize < kEndRecord) {
+    std::ifstream in(native::ReadableName(zip), std::ios::binary);
+    const native::FileFacts facts = native::LookAtFile(zip);
+    const std::uint64_t fileSize = facts.size;
+    if (!in || !facts.regular || fileSize < kEndRecord) {
         return out;
     }
     FileWindow file(in, fileSize);

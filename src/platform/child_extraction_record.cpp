@@ -1,8 +1,9 @@
 #include "platform/child_extraction_record.h"
 
 #include <set>
-#include <system_error>
 
+#include "pack/files_by_name.h"
+#include "pack/folder_listing.h"
 #include "pack/plan_json.h"
 
 namespace varneth::platform {
@@ -26,13 +27,19 @@ std::set<fs::path> FoldersOf(const pack::ExtractionPlan& plan) {
 }
 
 // Regular files only, never through a link: the folders are the user's, their contents anyone's.
+// The pack library's listing and file calls: a folder past 260 characters is read on Windows too.
 template <typename Visit>
 void ForEachFile(const fs::path& folder, Visit visit) {
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code kind;
-        if (it->is_regular_file(kind) && !it->is_symlink(kind))
-            visit(it->path());
+    pack::FolderListing listing;
+    if (listing.Open(folder) != pack::FolderState::Folder)
+        return;
+    fs::path name;
+    bool regularFile = false;
+    while (listing.Next(name, regularFile)) {
+        const fs::path file = folder / name;
+        const pack::native::FileFacts facts = pack::native::LookAtFile(file);
+        if (facts.regular && !facts.link)
+            visit(file, facts);
     }
 }
 
@@ -40,10 +47,9 @@ void ForEachFile(const fs::path& folder, Visit visit) {
 // writes into lose their temporary files, and nothing else.
 void RemoveLeftParts(const pack::ExtractionPlan& plan) {
     for (const fs::path& folder : FoldersOf(plan)) {
-        ForEachFile(folder, [](const fs::path& file) {
-            std::error_code ec;
+        ForEachFile(folder, [](const fs::path& file, const pack::native::FileFacts&) {
             if (IsPartName(Utf8(file.filename())))
-                fs::remove(file, ec);
+                pack::native::RemoveFile(file);
         });
     }
 }
@@ -58,10 +64,8 @@ bool IsPartName(const std::string& name) {
 
 ChildExtractionRecord::ChildExtractionRecord(const pack::ExtractionPlan& plan) : plan_(plan) {
     for (const fs::path& folder : FoldersOf(plan)) {
-        ForEachFile(folder, [this](const fs::path& file) {
-            std::error_code ec;
-            Seen seen{fs::file_size(file, ec), fs::last_write_time(file, ec)};
-            before_.emplace(file, seen);
+        ForEachFile(folder, [this](const fs::path& file, const pack::native::FileFacts& facts) {
+            before_.emplace(file, Seen{facts.size, facts.modified});
         });
     }
 }
@@ -104,17 +108,17 @@ std::vector<pack::WrittenFile> ChildExtractionRecord::Settle() {
     // entry's own extension.
     const std::string stem = Utf8(planned->target.stem());
     std::optional<fs::path> found;
-    ForEachFile(planned->target.parent_path(), [&](const fs::path& file) {
-        std::error_code ec;
-        const auto was = before_.find(file);
-        const bool changed = was == before_.end() || was->second.size != fs::file_size(file, ec) ||
-                             was->second.time != fs::last_write_time(file, ec);
-        const std::string fileStem = Utf8(file.stem());
-        if (changed && !found && reported.count(file) == 0 &&
-            (fileStem == stem || fileStem.starts_with(stem + " ("))) {
-            found = file;
-        }
-    });
+    ForEachFile(planned->target.parent_path(),
+                [&](const fs::path& file, const pack::native::FileFacts& facts) {
+                    const auto was = before_.find(file);
+                    const bool changed =
+                        was == before_.end() || was->second != Seen{facts.size, facts.modified};
+                    const std::string fileStem = Utf8(file.stem());
+                    if (changed && !found && reported.count(file) == 0 &&
+                        (fileStem == stem || fileStem.starts_with(stem + " ("))) {
+                        found = file;
+                    }
+                });
     if (found) {
         written_.push_back({planned->entry, *found, planned->id, {}, {}});
         underWay_.reset();

@@ -36,8 +36,9 @@ class ChildExtractionRecord {
 
   private:
     struct Seen {
-        std::uintmax_t size = 0;
-        std::filesystem::file_time_type time;
+        std::uint64_t size = 0;
+        std::uint64_t modified = 0;
+        bool operator==(const Seen&) const = default;
     };
 
     const pack::ExtractionPlan& plan_;

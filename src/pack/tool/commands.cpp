@@ -14,6 +14,7 @@
 #include "json_writer.h"
 #include "pack/entry_id.h"
 #include "pack/extraction.h"
+#include "pack/files_by_name.h"
 #include "pack/pack_listing.h"
 #include "pack/printable_name.h"
 #include "pack/sniff.h"
@@ -100,8 +101,7 @@ int Report(const ExtractResult& result) {
 }
 
 bool Exists(const std::string& file) {
-    std::error_code ec;
-    return std::filesystem::exists(PathFromUtf8(file), ec);
+    return pack::native::LookAtFile(PathFromUtf8(file)).exists;
 }
 
 }  // namespace
