@@ -36,6 +36,8 @@ void ForEachFile(const fs::path& folder, Visit visit) {
     fs::path name;
     bool regularFile = false;
     while (listing.Next(name, regularFile)) {
+        if (!regularFile)
+            continue;
         const fs::path file = folder / name;
         const pack::native::FileFacts facts = pack::native::LookAtFile(file);
         if (facts.regular && !facts.link)
