@@ -1,10 +1,10 @@
 // A child for the capped-child tests, doing one thing its first argument names: "exit N" writes
 // two lines to each stream and exits with N; "allocate" takes memory until refused, then exits
-// with 42; "spin" burns CPU; "read" waits on its input until it ends; "flood" writes without end;
-// "started-read" says "started", then reads as "read" does; "leave-behind" starts a copy of itself
-// that sleeps on holding the output, says "started" and exits; "report-then-read PORT" writes
-// 2000 numbered lines to standard error, one write each, then connects to the loopback PORT to say
-// so and reads as "read" does.
+// with 42; "spin" burns CPU, "deaf-spin" too with the CPU limit's warning ignored; "read" waits on
+// its input until it ends; "flood" writes without end; "started-read" says "started", then reads as
+// "read" does; "leave-behind" starts a copy of itself that sleeps on holding the output, says
+// "started" and exits; "report-then-read PORT" writes 2000 numbered lines to standard error, one
+// write each, then connects to the loopback PORT to say so and reads as "read" does.
 #include <unistd.h>
 
 #include <cstdio>
@@ -39,7 +39,10 @@ int main(int argc, char** argv) {
             std::memset(piece, 1, kPiece);  // touched, so that it counts as resident
         }
     }
-    if (mode == "spin") {
+    if (mode == "deaf-spin") {
+        IgnoreCpuLimitWarning();
+    }
+    if (mode == "spin" || mode == "deaf-spin") {
         volatile unsigned long long n = 0;
         for (;;) {
             n = n + 1;

@@ -12,6 +12,8 @@ void UseBinaryStreams() {
     _setmode(_fileno(stderr), _O_BINARY);
 }
 
+void IgnoreCpuLimitWarning() {}
+
 void StartInBackground(const char* self, const char* mode) {
     // Inherits the helper's standard handles, as a shell's background job would.
     _spawnl(_P_NOWAIT, self, self, mode, static_cast<const char*>(nullptr));
