@@ -72,6 +72,7 @@ ToolRun RunTool(const std::vector<std::string>& args) {
     PROCESS_INFORMATION process{};
     const bool started = CreateProcessW(tool.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                                         CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+    const DWORD startError = started ? 0 : GetLastError();
     CloseHandle(inRead);
     CloseHandle(outWrite);
     CloseHandle(errWrite);
@@ -93,6 +94,10 @@ ToolRun RunTool(const std::vector<std::string>& args) {
         }
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
+    } else {
+        // Under wine a start fails now and then, within milliseconds: the code says why.
+        run.err = "the tool did not start: CreateProcessW failed with error " +
+                  std::to_string(startError);
     }
     CloseHandle(inWrite);
     CloseHandle(outRead);
