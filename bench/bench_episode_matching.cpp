@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "pack/episode_matching.h"
-#include "pack/pack_listing.h"
+#include "pack/archive/pack_listing.h"
+#include "pack/episodes/episode_matching.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "pack/extraction.h"
-#include "pack/pack_listing.h"
+#include "pack/archive/pack_listing.h"
+#include "pack/extract/extraction.h"
 
 extern char** environ;
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "pack/dictionary_converter.h"
-#include "pack/script_conversion.h"
+#include "pack/encoding/dictionary_converter.h"
+#include "pack/encoding/script_conversion.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <string>
 
-#include "pack/subtitle_conversion.h"
+#include "pack/subtitle/subtitle_conversion.h"
 
 extern char** environ;
 

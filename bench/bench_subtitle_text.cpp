@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "pack/subtitle_text.h"
-#include "pack/video_naming.h"
+#include "pack/encoding/subtitle_text.h"
+#include "pack/naming/video_naming.h"
 
 namespace {
 

@@ -8,9 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "pack/extraction.h"
-#include "pack/pack_listing.h"
-#include "pack/sniff.h"
+#include "pack/archive/pack_listing.h"
+#include "pack/archive/sniff.h"
+#include "pack/base/sniff_bytes.h"
+#include "pack/extract/extraction.h"
 
 namespace {
 

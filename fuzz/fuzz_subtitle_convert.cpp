@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "pack/subtitle_conversion.h"
-#include "pack/subtitle_text.h"
-#include "pack/utf8_validity.h"
+#include "pack/encoding/subtitle_text.h"
+#include "pack/encoding/utf8_validity.h"
+#include "pack/subtitle/subtitle_conversion.h"
 
 using namespace varneth::pack;
 

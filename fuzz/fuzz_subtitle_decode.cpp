@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "pack/subtitle_text.h"
-#include "pack/utf8_validity.h"
+#include "pack/encoding/subtitle_text.h"
+#include "pack/encoding/utf8_validity.h"
 
 using namespace varneth::pack;
 

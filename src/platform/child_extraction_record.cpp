@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "pack/files_by_name.h"
-#include "pack/folder_listing.h"
-#include "pack/plan_json.h"
+#include "pack/json/plan_json.h"
+#include "pack/system/files_by_name.h"
+#include "pack/system/folder_listing.h"
 
 namespace varneth::platform {
 namespace {

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "pack/extraction.h"
-#include "pack/extraction_plan.h"
+#include "pack/extract/extraction.h"
+#include "pack/plan/extraction_plan.h"
 
 namespace varneth::platform {
 

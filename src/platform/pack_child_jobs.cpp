@@ -1,7 +1,7 @@
 #include "platform/pack_child_jobs.h"
 
-#include "pack/listing_json.h"
-#include "pack/plan_json.h"
+#include "pack/json/listing_json.h"
+#include "pack/json/plan_json.h"
 #include "platform/child_extraction_record.h"
 #include "platform/plan_file.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "pack/extraction.h"
-#include "pack/extraction_plan.h"
-#include "pack/pack_listing.h"
-#include "pack/video_naming.h"
+#include "pack/archive/pack_listing.h"
+#include "pack/extract/extraction.h"
+#include "pack/naming/video_naming.h"
+#include "pack/plan/extraction_plan.h"
 #include "platform/pack_process.h"
 
 namespace varneth::platform {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pack/pack_error.h"
+#include "pack/base/pack_error.h"
 #include "platform/child_process.h"
 #include "platform/pack_child_caps.h"
 

@@ -10,8 +10,9 @@
 
 #include "demo_pages.h"
 #include "matcher/pattern_matcher.h"
-#include "pack/pack_listing.h"
-#include "pack/sniff.h"
+#include "pack/archive/pack_listing.h"
+#include "pack/archive/sniff.h"
+#include "pack/base/sniff_bytes.h"
 #include "subtitle_files.h"
 #include "support/pack_writers.h"
 #include "text/codepage.h"

@@ -9,9 +9,9 @@
 #include <map>
 #include <string>
 
-#include "pack/entry_languages.h"
-#include "pack/extraction.h"
-#include "pack/plan_json.h"
+#include "pack/extract/entry_languages.h"
+#include "pack/extract/extraction.h"
+#include "pack/json/plan_json.h"
 #include "pack_builder.h"
 #include "platform/child_extraction_record.h"
 #include "platform/pack_child_jobs.h"

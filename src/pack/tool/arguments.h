@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "pack/pack_error.h"
+#include "pack/base/pack_error.h"
 
 namespace varneth::pack::tool {
 

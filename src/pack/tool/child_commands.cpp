@@ -11,13 +11,13 @@
 
 #include "arguments.h"
 #include "commands.h"
-#include "pack/entry_id.h"
-#include "pack/entry_languages.h"
-#include "pack/extraction.h"
-#include "pack/listing_json.h"
-#include "pack/pack_listing.h"
-#include "pack/plan_json.h"
-#include "pack/utf8_path.h"
+#include "pack/archive/pack_listing.h"
+#include "pack/base/entry_id.h"
+#include "pack/extract/entry_languages.h"
+#include "pack/extract/extraction.h"
+#include "pack/json/listing_json.h"
+#include "pack/json/plan_json.h"
+#include "pack/system/utf8_path.h"
 
 namespace varneth::pack::tool {
 namespace {

@@ -11,16 +11,18 @@
 #include "console.h"
 #include "conversion_flags.h"
 #include "episode_commands.h"
-#include "json_writer.h"
-#include "pack/entry_id.h"
-#include "pack/extraction.h"
-#include "pack/files_by_name.h"
-#include "pack/pack_listing.h"
-#include "pack/printable_name.h"
-#include "pack/sniff.h"
-#include "pack/utf8_path.h"
+#include "pack/archive/pack_listing.h"
+#include "pack/archive/sniff.h"
+#include "pack/base/entry_id.h"
+#include "pack/extract/extraction.h"
+#include "pack/json/json_values.h"
+#include "pack/naming/printable_name.h"
+#include "pack/system/files_by_name.h"
+#include "pack/system/utf8_path.h"
 
 namespace varneth::pack::tool {
+
+using json::Quoted;
 namespace {
 
 std::atomic<bool> interrupted{false};
@@ -158,21 +160,20 @@ int List(const std::vector<std::string>& args) {
     }
     const PackListing listing = ListPack(PathFromUtf8(*parsed.file), options);
     if (parsed.has("--json")) {
-        std::string out =
-            "{\"namesEncoding\":" + JsonString(NamesEncodingName(listing.namesEncoding)) +
-            ",\"entries\":[";
+        std::string out = "{\"namesEncoding\":" + Quoted(NamesEncodingName(listing.namesEncoding)) +
+                          ",\"entries\":[";
         for (std::size_t i = 0; i < listing.entries.size(); ++i) {
             const PackEntry& e = listing.entries[i];
             out += (i ? ",\n" : "\n");
-            out += "{\"path\":" + JsonString(e.path) + ",\"id\":" + JsonString(ToString(e.id)) +
+            out += "{\"path\":" + Quoted(e.path) + ",\"id\":" + Quoted(ToString(e.id)) +
                    ",\"size\":" + std::to_string(e.size) +
                    ",\"encrypted\":" + (e.encrypted ? "true" : "false") +
                    ",\"subtitle\":" + (e.subtitle ? "true" : "false") +
-                   ",\"kind\":" + JsonString(KindName(e.kind)) +
+                   ",\"kind\":" + Quoted(KindName(e.kind)) +
                    ",\"nestedPack\":" + (e.nestedPack ? "true" : "false") +
-                   ",\"namesEncoding\":" + JsonString(NamesEncodingName(e.namesEncoding));
+                   ",\"namesEncoding\":" + Quoted(NamesEncodingName(e.namesEncoding));
             if (!e.error.ok()) {
-                out += ",\"error\":" + JsonString(e.error.detail);
+                out += ",\"error\":" + Quoted(e.error.detail);
             }
             out += "}";
         }

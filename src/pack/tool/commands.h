@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pack/pack_error.h"
+#include "pack/base/pack_error.h"
 
 namespace varneth::pack::tool {
 

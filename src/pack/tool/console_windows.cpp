@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "console.h"
-#include "pack/utf8_path.h"
+#include "pack/system/utf8_path.h"
 
 namespace varneth::pack::tool {
 

@@ -1,9 +1,9 @@
 #include "conversion_flags.h"
 
-#include "pack/bilingual_lines.h"
-#include "pack/naming_profile.h"
-#include "pack/subtitle_conversion.h"
-#include "pack/subtitle_timing.h"
+#include "pack/naming/naming_profile.h"
+#include "pack/subtitle/bilingual_lines.h"
+#include "pack/subtitle/subtitle_conversion.h"
+#include "pack/subtitle/subtitle_timing.h"
 
 namespace varneth::pack::tool {
 

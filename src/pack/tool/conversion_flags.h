@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "arguments.h"
-#include "pack/extraction_plan.h"
+#include "pack/plan/extraction_plan.h"
 
 namespace varneth::pack::tool {
 

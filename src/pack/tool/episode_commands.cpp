@@ -4,9 +4,9 @@
 
 #include "arguments.h"
 #include "conversion_flags.h"
-#include "pack/entry_languages.h"
-#include "pack/episode_match_report.h"
-#include "pack/utf8_path.h"
+#include "pack/extract/entry_languages.h"
+#include "pack/json/episode_match_report.h"
+#include "pack/system/utf8_path.h"
 
 namespace varneth::pack::tool {
 

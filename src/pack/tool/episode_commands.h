@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pack/episode_plan.h"
+#include "pack/plan/episode_plan.h"
 
 namespace varneth::pack::tool {
 

@@ -6,8 +6,8 @@
 
 #include <QFileInfo>
 
-#include "pack/pack_listing.h"
-#include "pack/sniff.h"
+#include "pack/base/sniff_bytes.h"
+#include "pack/subtitle/subtitle_kind.h"
 #include "platform/file_transfer.h"
 #include "ui/download/staged_download_file.h"
 

@@ -10,8 +10,8 @@
 
 #include <QTreeWidget>
 
-#include "pack/pack_listing.h"
-#include "pack/video_naming.h"
+#include "pack/archive/pack_listing.h"
+#include "pack/naming/video_naming.h"
 
 namespace varneth {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "pack/episode_matching.h"
-#include "pack/extraction.h"
-#include "pack/extraction_plan.h"
+#include "pack/episodes/episode_matching.h"
+#include "pack/extract/extraction.h"
+#include "pack/plan/extraction_plan.h"
 
 namespace varneth {
 

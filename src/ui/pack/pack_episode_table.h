@@ -9,7 +9,7 @@
 
 #include <QWidget>
 
-#include "pack/folder_videos.h"
+#include "pack/episodes/folder_videos.h"
 #include "ui/pack/pack_episode_plan.h"
 
 class QComboBox;

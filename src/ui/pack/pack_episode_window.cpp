@@ -5,7 +5,7 @@
 
 #include <QSplitter>
 
-#include "pack/extraction_plan.h"
+#include "pack/plan/extraction_plan.h"
 #include "ui/pack/pack_entry_list.h"
 #include "ui/pack/pack_episode_table.h"
 #include "ui/pack/pack_jobs.h"

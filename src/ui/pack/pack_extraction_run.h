@@ -4,7 +4,7 @@
 // the error, if any. Plain text from standard types: no Qt.
 #include <string>
 
-#include "pack/extraction.h"
+#include "pack/extract/extraction.h"
 
 namespace varneth {
 

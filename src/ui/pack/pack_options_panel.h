@@ -8,8 +8,8 @@
 
 #include <QGroupBox>
 
-#include "pack/subtitle_conversion.h"
-#include "pack/subtitle_text.h"
+#include "pack/encoding/subtitle_text.h"
+#include "pack/subtitle/subtitle_conversion.h"
 #include "ui/pack/pack_window_hooks.h"
 
 class QCheckBox;

@@ -18,9 +18,9 @@
 
 #include <QWidget>
 
-#include "pack/pack_listing.h"
-#include "pack/subtitle_conversion.h"
-#include "pack/subtitle_text.h"
+#include "pack/archive/pack_listing.h"
+#include "pack/encoding/subtitle_text.h"
+#include "pack/subtitle/subtitle_conversion.h"
 
 class QComboBox;
 class QLabel;

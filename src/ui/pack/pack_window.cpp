@@ -12,9 +12,10 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "pack/extraction.h"
-#include "pack/nested_pack.h"
-#include "pack/video_naming.h"
+#include "pack/archive/nested_pack.h"
+#include "pack/base/name_parts.h"
+#include "pack/extract/extraction.h"
+#include "pack/naming/video_naming.h"
 #include "platform/pack_child_jobs.h"
 #include "ui/pack/pack_entry_list.h"
 #include "ui/pack/pack_episode_table.h"
@@ -260,7 +261,8 @@ void PackWindow::OnProgress(const pack::ExtractProgress& progress) {
         progress_->setValue(static_cast<int>(
             std::min<std::uint64_t>(1000, progress.bytesWritten * 1000 / progress.bytesExpected)));
     }
-    status_->setText(QStringLiteral("正在解压：%1").arg(FromUtf8(pack::LastPart(progress.currentEntry))));
+    status_->setText(
+        QStringLiteral("正在解压：%1").arg(FromUtf8(pack::LastPart(progress.currentEntry))));
 }
 
 void PackWindow::OnExtracted(const pack::ExtractResult& result) {

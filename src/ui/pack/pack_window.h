@@ -17,10 +17,10 @@
 
 #include <QDialog>
 
-#include "pack/extraction_plan.h"
-#include "pack/folder_videos.h"
-#include "pack/pack_listing.h"
-#include "pack/video_naming.h"
+#include "pack/archive/pack_listing.h"
+#include "pack/episodes/folder_videos.h"
+#include "pack/naming/video_naming.h"
+#include "pack/plan/extraction_plan.h"
 #include "ui/pack/pack_episode_plan.h"
 #include "ui/pack/pack_window_hooks.h"
 

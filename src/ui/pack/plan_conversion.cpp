@@ -1,6 +1,7 @@
 #include "ui/pack/plan_conversion.h"
 
-#include "pack/nested_pack.h"
+#include "pack/archive/nested_pack.h"
+#include "pack/base/name_parts.h"
 
 namespace varneth {
 

@@ -3,7 +3,7 @@
 // with ".srt" when the plan writes it as SRT. Plain standard types: no Qt.
 #include <map>
 
-#include "pack/extraction_plan.h"
+#include "pack/plan/extraction_plan.h"
 
 namespace varneth {
 

@@ -4,7 +4,8 @@
 #include <fstream>
 #include <string>
 
-#include "pack/sniff.h"
+#include "pack/archive/sniff.h"
+#include "pack/base/sniff_bytes.h"
 
 namespace varneth {
 

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <memory>
 
-#include "pack/pack_error.h"
+#include "pack/base/pack_error.h"
 #include "pack_window_fixture.h"
 #include "ui/pack/pack_entry_list.h"
 #include "ui/pack/pack_preview.h"

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "pack/entry_languages.h"
+#include "pack/extract/entry_languages.h"
 #include "pack_window_test_base.h"
 #include "ui/pack/pack_episode_table.h"
 #include "ui/pack/plan_conversion.h"

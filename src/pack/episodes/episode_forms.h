@@ -1,0 +1,15 @@
+#pragma once
+// The forms an episode is written in, tried in order on a name already cleaned of its noise (see
+// episode_noise.h): S01E01 and 1x01, then 第N集, then EP01 and E01, then the loose [01], 【01】,
+// #01 and " - 01 ". The first form found decides; a season written apart ("第二季", "S02",
+// "Season 2") fills in when the form gave none. Specials are marked whatever the form.
+#include <optional>
+#include <string_view>
+
+#include "pack/episodes/episode_types.h"
+
+namespace varneth::pack {
+
+EpisodeName ReadCleanedEpisodeName(std::string_view cleaned);
+
+}  // namespace varneth::pack

@@ -1,0 +1,84 @@
+#include "pack/naming/video_naming.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "pack/naming/naming_profile.h"
+#include "pack/system/utf8_path.h"
+#include "text/ascii.h"
+
+namespace varneth::pack {
+namespace {
+
+struct SplitName {
+    std::string stem;  // with the folders of the entry, so that pairs in two folders stay apart
+    std::string extension;
+};
+
+SplitName Split(std::string_view name) {
+    const std::size_t slash = name.find_last_of("/\\");
+    const std::size_t fileStart = slash == std::string_view::npos ? 0 : slash + 1;
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot <= fileStart)
+        return {std::string(name), {}};
+    return {std::string(name.substr(0, dot)), text::AsciiLower(name.substr(dot + 1))};
+}
+
+}  // namespace
+
+VideoNamer::VideoNamer(std::filesystem::path video)
+    : VideoNamer(std::move(video), NamingProfile::Chs) {}
+
+VideoNamer::VideoNamer(std::filesystem::path video, NamingProfile profile)
+    : folder_(video.parent_path()), stem_(Utf8FromPath(video.stem())), profile_(profile) {}
+
+std::filesystem::path VideoNamer::TargetFor(std::string_view subtitleName, LanguageTag tag) {
+    return folder_ / PathFromUtf8(TargetNameFor(subtitleName, tag));
+}
+
+std::string VideoNamer::TargetNameFor(std::string_view subtitleName, LanguageTag tag) {
+    const SplitName name = Split(subtitleName);
+    std::string tagText(ProfileTagText(tag, profile_));
+    const auto used = [&](std::string_view extension) -> int& {
+        return usedPerTagAndExtension_[tagText + '|' + std::string(extension)];
+    };
+
+    int number;
+    if (name.extension == "sub" || name.extension == "idx") {
+        // The idx indexes its sub by name: both halves take one name, whichever comes first.
+        if (const auto found = pairPerStem_.find(name.stem); found != pairPerStem_.end()) {
+            std::tie(tagText, number) = found->second;
+        } else {
+            int& subUsed = used("sub");
+            int& idxUsed = used("idx");
+            number = std::max(subUsed, idxUsed) + 1;
+            subUsed = idxUsed = number;
+            pairPerStem_.emplace(name.stem, std::make_pair(tagText, number));
+        }
+    } else {
+        number = ++used(name.extension);
+    }
+
+    std::string target = stem_;
+    // Under ISO codes the code must stay last before the extension, where players read the
+    // language: a second file's number goes before it ("Film.chs.2.zh.srt", "Film.2.en.srt").
+    const std::size_t code =
+        profile_ == NamingProfile::Iso ? tagText.rfind('.') : std::string::npos;
+    const std::string beforeNumber = profile_ != NamingProfile::Iso ? tagText
+                                     : code == std::string::npos    ? std::string()
+                                                                    : tagText.substr(0, code);
+    const std::string afterNumber = profile_ != NamingProfile::Iso ? std::string()
+                                    : code == std::string::npos    ? tagText
+                                                                   : tagText.substr(code + 1);
+    if (!beforeNumber.empty())
+        target += '.' + beforeNumber;
+    if (number > 1)
+        target += '.' + std::to_string(number);
+    if (!afterNumber.empty())
+        target += '.' + afterNumber;
+    if (!name.extension.empty())
+        target += '.' + name.extension;
+    return target;
+}
+
+}  // namespace varneth::pack

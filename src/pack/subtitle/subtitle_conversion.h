@@ -1,0 +1,50 @@
+#pragma once
+// What the pack window and the tool do to a subtitle on its way out: keep its format or write SRT,
+// keep one language of a bilingual file, shift it, change its frame rate. One pure function over
+// the decoded text; the result says what was written and why anything was not converted. A
+// subtitle the model cannot hold (a bitmap, an idx) or a conversion that would leave nothing is
+// written as it came, with a note: never an empty file reported as success.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pack/subtitle/bilingual_lines.h"
+#include "pack/subtitle/subtitle_document.h"
+#include "pack/subtitle/subtitle_timing.h"
+
+namespace varneth::pack {
+
+enum class SubtitleTarget { Keep, Srt };
+
+// "keep", "srt", as the command line writes them.
+std::string_view SubtitleTargetName(SubtitleTarget target);
+bool ParseSubtitleTarget(std::string_view name, SubtitleTarget& out);
+
+struct SubtitleConversion {
+    SubtitleTarget format = SubtitleTarget::Keep;
+    LineChoice lines = LineChoice::Both;
+    std::int64_t shiftMs = 0;  // later when positive
+    std::optional<FrameRateChange> fps;
+
+    bool operator==(const SubtitleConversion&) const = default;
+    [[nodiscard]] bool changesNothing() const { return *this == SubtitleConversion{}; }
+};
+
+// "-1500", "+250", "0": whole milliseconds, within 99:59:59.999 either way.
+bool ParseShiftMs(std::string_view text, std::int64_t& out);
+// The command-line words for the conversion, "--format srt --lines chinese --shift -1500
+// --fps 25:23.976", leaving out what is the default; empty for no conversion.
+std::string ConversionArguments(const SubtitleConversion& conversion);
+
+struct ConvertedSubtitle {
+    std::string text;                       // UTF-8
+    CueFormat format = CueFormat::Unknown;  // of what is written
+    std::vector<std::string> notes;         // for the user, in the program's words
+    bool changed = false;                   // false: `text` is the input as it came
+};
+
+ConvertedSubtitle ConvertSubtitle(std::string_view utf8, const SubtitleConversion& conversion);
+
+}  // namespace varneth::pack

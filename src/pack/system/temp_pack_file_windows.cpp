@@ -1,0 +1,86 @@
+// Windows: a named file in the temporary folder, since libarchive opens packs by name. It is
+// shared for reading (libarchive opens it a second time) and removed by its owner; a crash leaves
+// it to the system's cleaning of the temporary folder.
+#include <windows.h>
+
+#include <random>
+#include <string>
+
+#include "pack/system/temp_pack_file.h"
+
+namespace varneth::pack {
+namespace {
+
+HANDLE AsHandle(std::intptr_t handle) {
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+std::filesystem::path TemporaryFolder() {
+    wchar_t buffer[MAX_PATH + 2];
+    const DWORD n = GetTempPathW(MAX_PATH + 2, buffer);
+    return n > 0 && n <= MAX_PATH + 1 ? std::filesystem::path(std::wstring(buffer, n))
+                                      : std::filesystem::path(L".");
+}
+
+}  // namespace
+
+TempPackFile::TempPackFile() {
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    const std::filesystem::path folder = TemporaryFolder();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path name =
+            folder / (L"varneth-pack-" + std::to_wstring(random() % 1'000'000'000) + L".tmp");
+        HANDLE h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            handle_ = reinterpret_cast<std::intptr_t>(h);
+            named_ = name;
+            return;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS) {
+            return;
+        }
+    }
+}
+
+TempPackFile::~TempPackFile() {
+    if (valid()) {
+        CloseHandle(AsHandle(handle_));
+        DeleteFileW(named_.c_str());
+    }
+}
+
+std::filesystem::path TempPackFile::path() const {
+    return named_;
+}
+
+bool TempPackFile::Write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        // Appended at the end whatever the file position: ReadAt moves it.
+        OVERLAPPED at{};
+        at.Offset = 0xFFFFFFFF;
+        at.OffsetHigh = 0xFFFFFFFF;
+        DWORD n = 0;
+        const DWORD chunk = DWORD(std::min<std::size_t>(bytes.size(), 1u << 30));
+        if (!WriteFile(AsHandle(handle_), bytes.data(), chunk, &n, &at) || n == 0) {
+            return false;
+        }
+        bytes.remove_prefix(n);
+    }
+    return true;
+}
+
+std::int64_t TempPackFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) const {
+    OVERLAPPED at{};
+    at.Offset = DWORD(offset & 0xFFFFFFFF);
+    at.OffsetHigh = DWORD(offset >> 32);
+    DWORD n = 0;
+    const DWORD chunk = DWORD(std::min<std::size_t>(size, 1u << 30));
+    if (!ReadFile(AsHandle(handle_), buffer, chunk, &n, &at)) {
+        return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+    }
+    return n;
+}
+
+}  // namespace varneth::pack
