@@ -11,11 +11,13 @@ packages=(
     qt6-translations-l10n
     nlohmann-json3-dev
 )
-# The Windows stage's compilers and wine, only where the stage runs (the sysroot's cache is on the
-# machine): they are large, and a machine without the cache never uses them.
+# The Windows stage's compilers and wine, only where the stage runs (a sysroot is cached on the
+# machine or packed in ../shared/windows): they are large, and a machine without either never uses
+# them.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-if [ -f "$(bash "$here/windows/build-sysroot.sh" path)/.stamps/complete" ]; then
-    packages+=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix wine64 wine)
+if [ -f "$(bash "$here/windows/build-sysroot.sh" path)/.stamps/complete" ] ||
+    bash "$here/windows/sysroot-supplied.sh"; then
+    packages+=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix wine64 wine zstd)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: a normal build, AddressSanitizer with UBSan, the threaded
 # tests under ThreadSanitizer, each fuzz target for a short bounded time, and the Windows build
-# with its tests under wine where the machine holds the sysroot's cache.
+# with its tests under wine, from the machine's sysroot cache or the one packed in ../shared/windows.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -46,14 +46,18 @@ for target in build-fuzz/fuzz/fuzz_*; do
         "$corpus" 2>"build-fuzz/$name.log" || { tail -50 "build-fuzz/$name.log"; exit 1; }
 done
 echo "== Windows (cross-built, tests under wine)"
-# Only with the cached sysroot of the current build-sysroot.sh: building one takes hours, never
-# part of a run here.
+# With the machine's cached sysroot, or else the one packed under the same key in ../shared/windows
+# (unpacked, never built: building one takes hours, never part of a run here).
 sysroot=$(bash scripts/windows/build-sysroot.sh path)
+if [ ! -f "$sysroot/.stamps/complete" ] && bash scripts/windows/sysroot-supplied.sh; then
+    sysroot=$(bash scripts/windows/build-sysroot.sh build | tail -n 1)
+fi
 if [ -f "$sysroot/.stamps/complete" ]; then
     started=$(date +%s)
     VARNETH_WINDOWS_SYSROOT=$sysroot VARNETH_WINDOWS_JOBS=$jobs bash scripts/windows/test.sh
     echo "Windows stage: $(($(date +%s) - started)) s"
 else
-    echo "Windows stage skipped: no sysroot cache"
+    echo "Windows stage skipped: no sysroot cached here, none packed in ../shared/windows for key" \
+        "$(bash scripts/windows/build-sysroot.sh key)"
 fi
 echo "all tests passed"
