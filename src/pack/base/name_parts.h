@@ -1,7 +1,12 @@
 #pragma once
-// A name's parts: the last part of a path and its extension. Entry paths use '/' and sometimes
-// '\\' between their parts; a name's extension is compared in any case.
+// A name's parts: the last part of a path, and its extension. Entry paths use '/' and sometimes
+// '\' between their parts; an extension is the part of the last part after its last dot, and a
+// dot that starts the last part starts a name (".hidden"), not an extension. Extensions are
+// compared in any case. Every helper that takes a name apart is here, so that the window, the
+// plan and the run agree on what a name's extension is.
 #include <initializer_list>
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace varneth::pack {
@@ -9,8 +14,18 @@ namespace varneth::pack {
 // The last part of a path ("inner.zip/a.srt" gives "a.srt"); separators at its end are passed over.
 std::string_view LastPart(std::string_view path);
 
-// Whether the last part of `path` ends in one of `extensions` (lower case, without the dot), in
-// any case.
+// "a.ASS" gives "ASS", as written; empty when there is none.
+std::string_view ExtensionOf(std::string_view path);
+
+// The path without the dot and extension of its last part ("dir/a.srt" gives "dir/a").
+std::string_view WithoutExtension(std::string_view path);
+
+// The path with `extension` (without its dot) in place of its own; unchanged when it has none or
+// when `extension` is empty.
+std::string WithExtension(std::string_view path, std::string_view extension);
+
+// Whether the path's extension is one of `extensions` (lower case, without the dot), in any case.
+bool HasExtensionAmong(std::string_view path, std::span<const std::string_view> extensions);
 bool HasExtensionAmong(std::string_view path, std::initializer_list<std::string_view> extensions);
 
 }  // namespace varneth::pack

@@ -57,9 +57,9 @@ bool LooksLikeSrt(std::string_view text) {
     return timing.find("-->") != std::string_view::npos && timing.size() >= 12 && timing[2] == ':';
 }
 
-// MicroDVD "{1}{25}text" or a VobSub picture stream (an MPEG program stream).
+// MicroDVD "{1}{25}text", or a bitmap subtitle's picture stream.
 bool LooksLikeSub(std::string_view raw, std::string_view text) {
-    if (StartsWith(raw, std::string_view("\x00\x00\x01\xBA", 4))) {
+    if (IsBitmapSubtitle(raw)) {
         return true;
     }
     if (text.size() < 4 || text[0] != '{') {
@@ -167,6 +167,21 @@ Sniffed SniffBytes(std::string_view head) {
         }
     }
     return out;
+}
+
+bool IsBitmapSubtitle(std::string_view head) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(head[i]); };
+    // VobSub: an MPEG program stream, which opens with a pack header (or a bare PES start).
+    if (head.size() >= 4 && byte(0) == 0 && byte(1) == 0 && byte(2) == 1 &&
+        (byte(3) == 0xBA || byte(3) == 0xBD || byte(3) == 0xB3)) {
+        return true;
+    }
+    // PGS: segments of "PG", two time stamps and a segment type.
+    if (head.size() >= 11 && head.substr(0, 2) == "PG") {
+        const unsigned char type = byte(10);
+        return type == 0x14 || type == 0x15 || type == 0x16 || type == 0x17 || type == 0x80;
+    }
+    return false;
 }
 
 bool IsPack(FileKind kind) {

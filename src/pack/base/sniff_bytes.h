@@ -37,6 +37,10 @@ Sniffed SniffBytes(std::string_view head);
 // Zip, 7z, RAR, tar and the compressed streams: what the pack window opens.
 [[nodiscard]] bool IsPack(FileKind kind);
 
+// True when the first bytes are a bitmap subtitle (a VobSub MPEG program stream, a PGS stream):
+// pictures, never to be read or rewritten as text, whatever the name says.
+[[nodiscard]] bool IsBitmapSubtitle(std::string_view head);
+
 // A ustar or old-style tar header block: the first 512 bytes of a tar.
 [[nodiscard]] bool LooksLikeTarHeader(std::string_view head);
 

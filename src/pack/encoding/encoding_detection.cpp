@@ -174,29 +174,6 @@ DetectedEncoding DetectEncoding(std::string_view bytes) {
     return {FromUchardet(sample), 0};
 }
 
-const char* ConverterName(TextEncoding encoding) {
-    switch (encoding) {
-        case TextEncoding::Utf8:
-            return "UTF-8";
-        case TextEncoding::Utf16Le:
-            return "UTF-16LE";
-        case TextEncoding::Utf16Be:
-            return "UTF-16BE";
-        case TextEncoding::Gb18030:
-            return "GB18030";
-        // The Windows forms: what subtitles labelled Big5, Shift_JIS or EUC-KR are written in.
-        case TextEncoding::Big5:
-            return "windows-950";
-        case TextEncoding::ShiftJis:
-            return "windows-932";
-        case TextEncoding::EucKr:
-            return "windows-949";
-        case TextEncoding::Windows1252:
-            return "windows-1252";
-    }
-    return "UTF-8";
-}
-
 double Utf8Growth(TextEncoding encoding) {
     switch (encoding) {
         case TextEncoding::Utf8:

@@ -22,28 +22,6 @@ std::string NormalizedName(std::string_view name) {
 
 }  // namespace
 
-std::string_view EncodingName(TextEncoding encoding) {
-    switch (encoding) {
-        case TextEncoding::Utf8:
-            return "UTF-8";
-        case TextEncoding::Utf16Le:
-            return "UTF-16LE";
-        case TextEncoding::Utf16Be:
-            return "UTF-16BE";
-        case TextEncoding::Gb18030:
-            return "GB18030";
-        case TextEncoding::Big5:
-            return "Big5";
-        case TextEncoding::ShiftJis:
-            return "Shift_JIS";
-        case TextEncoding::EucKr:
-            return "EUC-KR";
-        case TextEncoding::Windows1252:
-            return "Windows-1252";
-    }
-    return "UTF-8";
-}
-
 std::optional<TextEncoding> ParseEncoding(std::string_view name) {
     // Compared without case, dashes, underscores and spaces. No "ansi": on a Chinese system it
     // means GBK, elsewhere Windows-1252.

@@ -1,5 +1,7 @@
 #include "pack/episodes/episode_matching.h"
 
+#include "pack/base/name_parts.h"
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -20,16 +22,6 @@ LanguageTag TagFromText(std::string_view text) {
         if (TagText(tag) == text)
             return tag;
     return LanguageTag::Unknown;
-}
-
-// The path as the target's name is made from it: the written extension in place of its own.
-std::string WithExtension(const std::string& path, const std::string& extension) {
-    const std::size_t dot = path.rfind('.');
-    const std::size_t slash = path.rfind('/');
-    if (extension.empty() || dot == std::string::npos ||
-        (slash != std::string::npos && dot < slash))
-        return path;
-    return path.substr(0, dot + 1) + extension;
 }
 
 // The name as DisplayName shows the file it names: valid UTF-8 as it is, anything else repaired.

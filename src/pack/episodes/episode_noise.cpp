@@ -45,12 +45,8 @@ void LowerAndNarrowDigits(std::string& s) {
 }
 
 void DropExtension(std::string& s) {
-    const std::size_t dot = s.rfind('.');
-    if (dot == std::string::npos)
-        return;
-    const std::string_view extension = std::string_view(s).substr(dot + 1);
-    if (std::find(kExtensions.begin(), kExtensions.end(), extension) != kExtensions.end())
-        s.erase(dot);
+    if (HasExtensionAmong(s, kExtensions))
+        s.resize(WithoutExtension(s).size());
 }
 
 // " (1)", " (2)": the name a file manager gives a second copy.

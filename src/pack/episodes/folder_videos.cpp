@@ -1,4 +1,6 @@
 #include "pack/episodes/folder_videos.h"
+
+#include "pack/base/name_parts.h"
 #include "text/ascii.h"
 
 #include <algorithm>
@@ -14,23 +16,9 @@ namespace {
 constexpr std::array<std::string_view, 11> kVideoExtensions{
     "mkv", "mp4", "avi", "ts", "m2ts", "wmv", "mov", "webm", "flv", "rmvb", "m4v"};
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view lower) {
-    return a.size() == lower.size() &&
-           std::equal(a.begin(), a.end(), lower.begin(),
-                      [](char x, char y) { return text::AsciiLower(x) == y; });
-}
-
 }  // namespace
 
-bool IsVideoName(std::string_view name) {
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0)
-        return false;
-    const std::string_view extension = name.substr(dot + 1);
-    return std::any_of(
-        kVideoExtensions.begin(), kVideoExtensions.end(),
-        [&](std::string_view known) { return EqualsIgnoringAsciiCase(extension, known); });
-}
+bool IsVideoName(std::string_view name) { return HasExtensionAmong(name, kVideoExtensions); }
 
 std::string DisplayName(const std::filesystem::path& path) {
     // Any bytes a Linux file system holds; UTF-8 from Windows' UTF-16.

@@ -8,6 +8,7 @@
 #include "pack/encoding/subtitle_text.h"
 #include "pack/plan/extraction_plan.h"
 #include "pack/subtitle/subtitle_kind.h"
+#include "pack/base/sniff_bytes.h"
 
 namespace varneth::pack {
 namespace {
@@ -23,7 +24,7 @@ std::string_view WholeLinesOf(std::string_view sample) {
 LanguageTag FromText(const PackEntry& entry, std::string_view sample, bool truncated,
                      const std::atomic<bool>* cancel) {
     const std::string_view name = LastPart(entry.path);
-    if (IsBinarySubtitle(sample)) {
+    if (IsBitmapSubtitle(sample)) {
         return LanguageFromName(entry.path);
     }
     const LanguageTag byText = GuessLanguage(

@@ -12,6 +12,7 @@
 #include "pack/extract/part_file.h"
 #include "pack/subtitle/subtitle_kind.h"
 #include "text/ascii.h"
+#include "pack/base/sniff_bytes.h"
 
 namespace varneth::pack {
 namespace {
@@ -27,11 +28,10 @@ bool AsksForSrt(const PlannedEntry& planned) {
 // A subtitle that was to become SRT but is written as it came keeps its own extension: an ASS
 // named ".srt" would be misread by the very players SRT was asked for.
 std::filesystem::path WithOwnExtension(const PlannedEntry& planned) {
-    const std::string_view name = LastPart(planned.entry);
-    const std::size_t dot = name.rfind('.');
+    const std::string_view extension = ExtensionOf(planned.entry);
     std::filesystem::path target = planned.target;
-    if (dot != std::string_view::npos) {
-        target.replace_extension(text::AsciiLower(name.substr(dot)));
+    if (!extension.empty()) {
+        target.replace_extension("." + text::AsciiLower(extension));
     }
     return target;
 }
@@ -84,7 +84,7 @@ class Extractor {
         }
         WrittenFile file{planned.entry, {}, planned.id, {}, {}};
         // The content decides: a VobSub or PGS stream named .sub is never rewritten as text.
-        holding_ = planned.converted && !IsBinarySubtitle(head);
+        holding_ = planned.converted && !IsBitmapSubtitle(head);
         if (planned.converted && !holding_) {
             file.notes.push_back(FileNote::NotText);
         }

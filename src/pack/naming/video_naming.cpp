@@ -1,5 +1,7 @@
 #include "pack/naming/video_naming.h"
 
+#include "pack/base/name_parts.h"
+
 #include <algorithm>
 #include <tuple>
 
@@ -16,12 +18,7 @@ struct SplitName {
 };
 
 SplitName Split(std::string_view name) {
-    const std::size_t slash = name.find_last_of("/\\");
-    const std::size_t fileStart = slash == std::string_view::npos ? 0 : slash + 1;
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot <= fileStart)
-        return {std::string(name), {}};
-    return {std::string(name.substr(0, dot)), text::AsciiLower(name.substr(dot + 1))};
+    return {std::string(WithoutExtension(name)), text::AsciiLower(ExtensionOf(name))};
 }
 
 }  // namespace

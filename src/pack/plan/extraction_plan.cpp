@@ -153,12 +153,7 @@ std::string NameAfterConversion(const PackEntry& entry, const PlannedEntry& plan
         !HasExtensionAmong(entry.path, {"ass", "ssa", "vtt"})) {
         return entry.path;
     }
-    const std::size_t dot = entry.path.rfind('.');
-    const std::size_t slash = entry.path.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-        return entry.path;
-    }
-    return entry.path.substr(0, dot) + ".srt";
+    return WithExtension(entry.path, "srt");
 }
 
 bool operator==(const Conversion& a, const Conversion& b) {

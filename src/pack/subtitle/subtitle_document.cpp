@@ -4,6 +4,7 @@
 
 #include "pack/subtitle/ass_syntax.h"
 #include "pack/subtitle/subtitle_clock.h"
+#include "pack/base/sniff_bytes.h"
 
 namespace varneth::pack {
 namespace {
@@ -43,7 +44,7 @@ CueFormat DetectSubtitleFormat(std::string_view utf8) {
     // VobSub's MPEG stream and Blu-ray's PGS segments are pictures: their headers and timestamps
     // hold zero bytes, which no text subtitle has.
     const std::string_view head = utf8.substr(0, 64 * 1024);
-    if (head.find('\0') != std::string_view::npos)
+    if (IsBitmapSubtitle(head) || head.find('\0') != std::string_view::npos)
         return CueFormat::Bitmap;
     if (head.substr(0, 19) == "# VobSub index file" ||
         head.find("\ntimestamp: ") != std::string_view::npos)

@@ -1,6 +1,7 @@
 #pragma once
 // What kind of subtitle an entry is, from its name or its first bytes: a subtitle at all, text to
-// convert, or a bitmap that is only ever copied.
+// convert. Whether bytes are a bitmap subtitle, only ever copied, is IsBitmapSubtitle
+// (base/sniff_bytes.h).
 #include <string_view>
 
 namespace varneth::pack {
@@ -8,9 +9,6 @@ namespace varneth::pack {
 // True for the subtitle extensions srt, ass, ssa, vtt, sub, idx, smi and sup, in any case.
 [[nodiscard]] bool IsSubtitleName(std::string_view name);
 
-// True when the first bytes of an entry are a bitmap subtitle (a VobSub MPEG program stream, a
-// PGS stream) or other binary data, never to be rewritten as text.
-[[nodiscard]] bool IsBinarySubtitle(std::string_view head);
 // Whether an entry of this name is text to convert: never an index file or a bitmap format.
 [[nodiscard]] bool IsConvertibleName(std::string_view path);
 

@@ -10,6 +10,7 @@
 #include "pack/system/utf8_path.h"
 #include "pack_builder.h"
 #include "support/pack_writers.h"
+#include "pack/base/sniff_bytes.h"
 
 namespace varneth::pack {
 namespace {
@@ -174,8 +175,8 @@ TEST(ExtractionPlan, BitmapSubtitlesAreNeverRewrittenAsText) {
     ASSERT_EQ(result.written.size(), 4u);
     EXPECT_EQ(result.written[0].notes, std::vector<FileNote>{FileNote::NotText});
     EXPECT_TRUE(result.written[2].notes.empty()) << "a .sup is never planned for conversion";
-    EXPECT_TRUE(IsBinarySubtitle(PgsBytes()));
-    EXPECT_FALSE(IsBinarySubtitle("PG-13 rating\n00:00:01,000 --> 00:00:02,000\n"));
+    EXPECT_TRUE(IsBitmapSubtitle(PgsBytes()));
+    EXPECT_FALSE(IsBitmapSubtitle("PG-13 rating\n00:00:01,000 --> 00:00:02,000\n"));
 }
 
 TEST(ExtractionPlan, NothingChosenVanishes) {
