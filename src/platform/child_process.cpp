@@ -1,5 +1,7 @@
 #include "platform/child_process.h"
 
+#include "platform/child_process_system.h"
+
 namespace varneth::platform {
 
 std::string_view ChildEndName(ChildEnd end) {
@@ -22,6 +24,17 @@ std::string_view ChildEndName(ChildEnd end) {
             return "not started";
     }
     return "unknown";
+}
+
+ChildResult RunChild(const ChildOptions& options, const ChildCancel* cancel,
+                     const ChildLineSink& onLine) {
+    const auto start = std::chrono::steady_clock::now();
+    if (cancel != nullptr && cancel->cancelled()) {
+        ChildResult result;
+        result.end = ChildEnd::Cancelled;
+        return result;
+    }
+    return RunChildOnThisSystem(options, cancel, onLine, start);
 }
 
 }  // namespace varneth::platform

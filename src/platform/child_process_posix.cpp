@@ -15,6 +15,7 @@
 
 #include "platform/child_process.h"
 #include "platform/child_process_posix_parts.h"
+#include "platform/child_process_system.h"
 
 #ifdef __linux__
 #include <sys/prctl.h>
@@ -119,14 +120,10 @@ double Seconds(const timeval& t) {
 
 }  // namespace
 
-ChildResult RunChild(const ChildOptions& options, const ChildCancel* cancel,
-                     const ChildLineSink& onLine) {
+ChildResult RunChildOnThisSystem(const ChildOptions& options, const ChildCancel* cancel,
+                                 const ChildLineSink& onLine,
+                                 std::chrono::steady_clock::time_point start) {
     ChildResult result;
-    const auto start = std::chrono::steady_clock::now();
-    if (cancel != nullptr && cancel->cancelled()) {
-        result.end = ChildEnd::Cancelled;
-        return result;
-    }
     const posix::Prepared prepared = posix::Prepare(options, environ);
     posix::Pipe input, output, error, execFailure;
     if (!posix::MakePipe(input) || !posix::MakePipe(output) || !posix::MakePipe(error) ||

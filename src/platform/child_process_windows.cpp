@@ -13,6 +13,7 @@
 
 #include "platform/child_output.h"
 #include "platform/child_process.h"
+#include "platform/child_process_system.h"
 #include "platform/child_process_windows_parts.h"
 
 namespace varneth::platform {
@@ -133,14 +134,10 @@ double Seconds(const FILETIME& t) {
 
 }  // namespace
 
-ChildResult RunChild(const ChildOptions& options, const ChildCancel* cancel,
-                     const ChildLineSink& onLine) {
+ChildResult RunChildOnThisSystem(const ChildOptions& options, const ChildCancel* cancel,
+                                 const ChildLineSink& onLine,
+                                 std::chrono::steady_clock::time_point start) {
     ChildResult result;
-    const auto start = std::chrono::steady_clock::now();
-    if (cancel != nullptr && cancel->cancelled()) {
-        result.end = ChildEnd::Cancelled;
-        return result;
-    }
     Handle inParent, inChild, outParent, outChild, errParent, errChild;
     Handle port(::CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1));
     Handle job = MakeJob(options.caps, port.get());

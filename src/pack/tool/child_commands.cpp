@@ -28,49 +28,8 @@ void OnStop(int) {
     stopAsked.store(true);
 }
 
-// FILE and at most the options named: "--name value" pairs and bare flags.
-struct Arguments {
-    std::string file;
-    std::vector<std::pair<std::string, std::string>> options;
-    std::vector<std::string> flags;
-    std::string error;
-
-    [[nodiscard]] std::optional<std::string> value(std::string_view name) const {
-        for (const auto& [key, v] : options) {
-            if (key == name)
-                return v;
-        }
-        return std::nullopt;
-    }
-};
-
-Arguments Read(const std::vector<std::string>& args, std::vector<std::string_view> withValue,
-               std::vector<std::string_view> flags) {
-    Arguments out;
-    for (std::size_t i = 0; i < args.size() && out.error.empty(); ++i) {
-        const std::string& arg = args[i];
-        if (std::find(withValue.begin(), withValue.end(), arg) != withValue.end()) {
-            if (i + 1 >= args.size())
-                out.error = arg + " needs a value";
-            else
-                out.options.emplace_back(arg, args[++i]);
-        } else if (std::find(flags.begin(), flags.end(), arg) != flags.end()) {
-            out.flags.push_back(arg);
-        } else if (arg.starts_with("--")) {
-            out.error = "unknown option " + arg;
-        } else if (!out.file.empty()) {
-            out.error = "more than one file given";
-        } else {
-            out.file = arg;
-        }
-    }
-    if (out.error.empty() && out.file.empty())
-        out.error = "no file given";
-    return out;
-}
-
 int ReadCommand(const std::vector<std::string>& args) {
-    const Arguments parsed = Read(args, {"--id", "--max-bytes"}, {});
+    const Parsed parsed = Parse(args, {"--id", "--max-bytes"}, {});
     if (!parsed.error.empty())
         return Usage(parsed.error);
     const std::optional<EntryId> id = ParseEntryId(parsed.value("--id").value_or(""));
@@ -83,7 +42,7 @@ int ReadCommand(const std::vector<std::string>& args) {
         if (text->empty() || *end != '\0')
             return Usage("bad --max-bytes " + *text);
     }
-    const EntryBytes entry = ReadEntry(PathFromUtf8(parsed.file), *id, maxBytes);
+    const EntryBytes entry = ReadEntry(PathFromUtf8(*parsed.file), *id, maxBytes);
     if (!entry.error.ok())
         return Fail(entry.error);
     if (std::fwrite(entry.bytes.data(), 1, entry.bytes.size(), stdout) != entry.bytes.size() ||
@@ -96,7 +55,7 @@ int ReadCommand(const std::vector<std::string>& args) {
 }
 
 int LanguagesCommand(const std::vector<std::string>& args) {
-    const Arguments parsed = Read(args, {"--names-encoding"}, {});
+    const Parsed parsed = Parse(args, {"--names-encoding"}, {});
     if (!parsed.error.empty())
         return Usage(parsed.error);
     ListOptions options;
@@ -104,9 +63,9 @@ int LanguagesCommand(const std::vector<std::string>& args) {
         name && !ParseNamesEncoding(*name, options.names)) {
         return Usage("unknown names encoding " + *name);
     }
-    const PackListing listing = ListPack(PathFromUtf8(parsed.file), options);
+    const PackListing listing = ListPack(PathFromUtf8(*parsed.file), options);
     const std::vector<LanguageTag> languages =
-        GuessEntryLanguages(PathFromUtf8(parsed.file), listing);
+        GuessEntryLanguages(PathFromUtf8(*parsed.file), listing);
     const std::string out = IndexToJson(listing, languages) + "\n";
     std::fputs(out.c_str(), stdout);
     std::fflush(stdout);
@@ -133,15 +92,15 @@ bool ReadPlanFile(const std::string& file, std::string& out) {
 }
 
 int RunPlanCommand(const std::vector<std::string>& args) {
-    const Arguments parsed = Read(args, {}, {"--progress-json"});
+    const Parsed parsed = Parse(args, {}, {"--progress-json"});
     if (!parsed.error.empty())
         return Usage(parsed.error);
     std::string text;
-    if (!ReadPlanFile(parsed.file, text))
-        return Fail({PackErrorKind::Io, "cannot read the plan " + parsed.file});
+    if (!ReadPlanFile(*parsed.file, text))
+        return Fail({PackErrorKind::Io, "cannot read the plan " + *parsed.file});
     ExtractionPlan plan;
     if (!PlanFromJson(text, plan))
-        return Usage("the plan " + parsed.file + " is not one");
+        return Usage("the plan " + *parsed.file + " is not one");
     // The plan came from a file: a target outside its folder is refused before anything is
     // written, whoever wrote the file.
     if (!TargetsStayInFolder(plan))
@@ -150,8 +109,7 @@ int RunPlanCommand(const std::vector<std::string>& args) {
     std::signal(SIGTERM, OnStop);
     ExtractControl control;
     control.cancel = &stopAsked;
-    if (std::find(parsed.flags.begin(), parsed.flags.end(), "--progress-json") !=
-        parsed.flags.end()) {
+    if (parsed.has("--progress-json")) {
         // At most every 50 ms: the reader repaints a bar, it needs no more.
         control.progress = [last = std::chrono::steady_clock::time_point{}](
                                const ExtractProgress& progress) mutable {

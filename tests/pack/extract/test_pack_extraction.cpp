@@ -13,6 +13,7 @@ using testing::Item;
 using testing::kSrt;
 using testing::ReadAll;
 using testing::ScratchFolder;
+using testing::WriteCutTar;
 using testing::WritePack;
 
 struct HostileCase {
@@ -181,14 +182,7 @@ TEST(ExtractPack, DamagedAndEncryptedPacksLeaveNoPartialFile) {
     EXPECT_TRUE(FilesUnder(folder / "a").empty());
 
     // A first file whole, then a second one cut halfway: the first stays, named in the result.
-    std::string big;
-    for (std::uint64_t i = 0; big.size() < 3'000'000; ++i) {
-        big += std::to_string(i * 7919) + "\n";
-    }
-    ASSERT_TRUE(WritePack(folder / "two.tar", {{"first.srt", kSrt}, {"second.srt", big}},
-                          {"pax", "", "", ""}));
-    const std::string whole = ReadAll(folder / "two.tar");
-    ASSERT_TRUE(varneth::testing::WriteFile(folder / "cut.tar", whole.substr(0, whole.size() / 2)));
+    ASSERT_TRUE(WriteCutTar(folder / "cut.tar", kSrt));
     const ExtractResult cut = ExtractPack(folder / "cut.tar", Into(folder / "b"));
     EXPECT_EQ(cut.error.kind, PackErrorKind::Damaged) << cut.error.detail;
     EXPECT_EQ(FilesUnder(folder / "b"), std::vector<std::string>{"first.srt"});

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "pack/base/entry_id.h"
+#include "pack/base/sniff_bytes.h"
 #include "pack/extract/entry_languages.h"
 #include "pack/extract/extraction.h"
 #include "pack/subtitle/subtitle_kind.h"
 #include "pack/system/utf8_path.h"
 #include "pack_builder.h"
 #include "support/pack_writers.h"
-#include "pack/base/sniff_bytes.h"
 
 namespace varneth::pack {
 namespace {
@@ -19,7 +19,9 @@ using testing::FilesUnder;
 using testing::kSrt;
 using testing::ReadAll;
 using testing::ScratchFolder;
+using testing::WriteCutTar;
 using testing::WritePack;
+using testing::WriteZipWithDamagedNestedTar;
 using varneth::testing::MakeStoredZip;
 using varneth::testing::WriteFile;
 
@@ -91,17 +93,7 @@ TEST(PackIndex, EachEntryHasAnIdAndTheNamesEncodingOfItsOwnPack) {
 
 TEST(PackIndex, ADamagedNestedPackHidesNothingElse) {
     ScratchFolder folder;
-    std::string lines;
-    for (int i = 0; lines.size() < 20'000; ++i) {
-        lines += std::to_string(i) + "\n";
-    }
-    ASSERT_TRUE(WritePack(folder / "inner.tar", {{"in0.srt", kSrt}, {"in1.srt", lines}},
-                          {"ustar", "", "", ""}));
-    const std::string tar = ReadAll(folder / "inner.tar");
-    ASSERT_TRUE(WritePack(folder / "outer.zip", {{"inner.tar", tar.substr(0, 5000)},
-                                                 {"good0.srt", kSrt},
-                                                 {"good1.srt", kSrt},
-                                                 {"good2.srt", kSrt}}));
+    ASSERT_TRUE(WriteZipWithDamagedNestedTar(folder / "outer.zip", kSrt));
     const PackListing index = ListPack(folder / "outer.zip");
     EXPECT_TRUE(index.error.ok()) << "the outer pack is whole: " << index.error.detail;
     ASSERT_EQ(index.entries.size(), 6u);
@@ -132,14 +124,7 @@ TEST(PackIndex, ADamagedNestedPackHidesNothingElse) {
 
 TEST(PackIndex, APackDamagedHalfwayPreviewsWhatComesBeforeTheDamage) {
     ScratchFolder folder;
-    std::string big;
-    for (std::uint64_t i = 0; big.size() < 3'000'000; ++i) {
-        big += std::to_string(i * 7919) + "\n";
-    }
-    ASSERT_TRUE(WritePack(folder / "two.tar", {{"first.srt", kSrt}, {"second.srt", big}},
-                          {"pax", "", "", ""}));
-    const std::string whole = ReadAll(folder / "two.tar");
-    ASSERT_TRUE(WriteFile(folder / "cut.tar", whole.substr(0, whole.size() / 2)));
+    ASSERT_TRUE(WriteCutTar(folder / "cut.tar", kSrt));
     const EntryBytes first = ReadEntry(folder / "cut.tar", Id({0}), 1 << 20);
     EXPECT_TRUE(first.error.ok()) << first.error.detail;
     EXPECT_EQ(first.bytes, kSrt);

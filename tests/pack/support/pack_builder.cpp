@@ -11,6 +11,7 @@
 #include "pack/archive/pack_reader.h"
 #include "pack/encoding/utf8_validity.h"
 #include "pack/system/utf8_path.h"
+#include "support/pack_writers.h"
 
 namespace varneth::pack::testing {
 namespace {
@@ -108,6 +109,39 @@ bool WritePack(const std::filesystem::path& file, const std::vector<Item>& items
         }
     }
     return archive_write_close(writer.get()) == ARCHIVE_OK;
+}
+
+bool WriteCutTar(const std::filesystem::path& file, const std::string& first) {
+    std::string big;
+    for (std::uint64_t i = 0; big.size() < 3'000'000; ++i) {
+        big += std::to_string(i * 7919) + "\n";
+    }
+    const std::filesystem::path whole = file.string() + ".whole";
+    if (!WritePack(whole, {{"first.srt", first}, {"second.srt", big}}, {"pax", "", "", ""})) {
+        return false;
+    }
+    const std::string bytes = ReadAll(whole);
+    std::error_code ignored;
+    std::filesystem::remove(whole, ignored);
+    return varneth::testing::WriteFile(file, bytes.substr(0, bytes.size() / 2));
+}
+
+bool WriteZipWithDamagedNestedTar(const std::filesystem::path& file, const std::string& srt) {
+    std::string lines;
+    for (int i = 0; lines.size() < 20'000; ++i) {
+        lines += std::to_string(i) + "\n";
+    }
+    const std::filesystem::path inner = file.string() + ".inner.tar";
+    if (!WritePack(inner, {{"in0.srt", srt}, {"in1.srt", lines}}, {"ustar", "", "", ""})) {
+        return false;
+    }
+    const std::string tar = ReadAll(inner);
+    std::error_code ignored;
+    std::filesystem::remove(inner, ignored);
+    return WritePack(file, {{"inner.tar", tar.substr(0, 5000)},
+                            {"good0.srt", srt},
+                            {"good1.srt", srt},
+                            {"good2.srt", srt}});
 }
 
 bool WriteZerosZip(const std::filesystem::path& file, const std::string& name,

@@ -38,6 +38,13 @@ bool WriteZerosZip(const std::filesystem::path& file, const std::string& name, s
 bool WriteRepeatingZip(const std::filesystem::path& file, const std::string& name,
                        const std::string& block, std::uint64_t bytes);
 
+// A tar of "first.srt" (`first`) whole, then a "second.srt" of 3 MB cut halfway: damage after
+// an entry that reads whole.
+bool WriteCutTar(const std::filesystem::path& file, const std::string& first);
+// A zip of "inner.tar" cut short inside its second entry (its first, "in0.srt", is `srt`), then
+// "good0.srt" to "good2.srt" (each `srt`): a damaged nested pack among whole entries.
+bool WriteZipWithDamagedNestedTar(const std::filesystem::path& file, const std::string& srt);
+
 std::string ReadAll(const std::filesystem::path& file);
 // Every file under `folder`, relative, sorted.
 std::vector<std::string> FilesUnder(const std::filesystem::path& folder);

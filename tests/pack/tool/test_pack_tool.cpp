@@ -12,6 +12,7 @@ using testing::kSrt;
 using testing::ReadAll;
 using testing::ScratchFolder;
 using testing::WritePack;
+using testing::WriteZipWithDamagedNestedTar;
 
 TEST(VarnethPackTool, SniffListAndExtract) {
     ScratchFolder folder;
@@ -57,14 +58,7 @@ TEST(VarnethPackTool, SniffListAndExtract) {
 // and the status says the run was not whole. Ids and names encodings are per entry in JSON.
 TEST(VarnethPackTool, ADamagedNestedPackHidesNothingElse) {
     ScratchFolder folder;
-    ASSERT_TRUE(WritePack(folder / "inner.tar",
-                          {{"in0.srt", kSrt}, {"in1.srt", std::string(20'000, 'x')}},
-                          {"ustar", "", "", ""}));
-    const std::string tar = ReadAll(folder / "inner.tar");
-    ASSERT_TRUE(WritePack(folder / "outer.zip", {{"inner.tar", tar.substr(0, 5000)},
-                                                 {"good0.srt", kSrt},
-                                                 {"good1.srt", kSrt},
-                                                 {"good2.srt", kSrt}}));
+    ASSERT_TRUE(WriteZipWithDamagedNestedTar(folder / "outer.zip", kSrt));
     const ToolRun list = RunTool({"list", (folder / "outer.zip").string()});
     EXPECT_EQ(list.status, 4) << list.err;
     EXPECT_NE(list.out.find("good2.srt"), std::string::npos) << list.out;
