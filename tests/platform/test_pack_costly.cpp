@@ -99,6 +99,51 @@ TEST_P(CostlyPack, EndsWithinTheCapsWithATypedError) {
                 static_cast<unsigned long long>(result.child.peakMemoryBytes >> 20));
 }
 
+// The same packs through the tool's own command line, run from a script with no caps around it:
+// the tool caps itself as the window caps it and ends with a typed status.
+TEST_P(CostlyPack, TheToolAloneEndsWithinItsOwnCaps) {
+    const std::filesystem::path pack =
+        std::filesystem::path(VARNETH_LIBARCHIVE_FIXTURES) / GetParam().file;
+    if (!std::filesystem::exists(pack)) {
+        GTEST_SKIP() << "the libarchive test packs are not beside the clone: " << pack;
+    }
+    if (std::string(GetParam().command) != "sniff" && IsUnboundRar(GetParam().file) &&
+        testing::RunningUnderWine()) {
+        GTEST_SKIP() << "wine does not enforce a job's memory limit";
+    }
+    const std::filesystem::path target = std::filesystem::temp_directory_path() /
+                                         ("varneth-self-capped-" + std::to_string(::getpid()));
+    const std::string command = GetParam().command;
+    ChildOptions options;
+    options.program = VARNETH_PACK_TOOL;
+    options.arguments = {command, pack.string()};
+    ChildCaps caps = PackLookCaps();
+    if (command == "extract") {
+        options.arguments.insert(options.arguments.end(), {"--to", target.string()});
+        caps = PackExtractCaps();
+        std::filesystem::create_directories(target);
+    }
+    const ChildResult result = RunChild(options);
+    std::filesystem::remove_all(target);
+
+    SCOPED_TRACE(result.errorTail);
+    ASSERT_EQ(result.end, ChildEnd::Exited) << ChildEndName(result.end);
+    const PackErrorKind kind = KindOfExitStatus(result.exitStatus);
+    if (command == "sniff") {
+        EXPECT_TRUE(kind == PackErrorKind::None || kind == PackErrorKind::TooCostly);
+    } else {
+        EXPECT_TRUE(kind == PackErrorKind::TooCostly || kind == PackErrorKind::Damaged ||
+                    kind == PackErrorKind::LimitReached);
+    }
+    // The status comes with the tool's own message.
+    if (kind != PackErrorKind::None) {
+        EXPECT_NE(result.errorTail.find("varneth-pack: "), std::string::npos);
+    }
+    EXPECT_LE(result.wallSeconds, std::chrono::duration<double>(caps.wallTime).count() + 5);
+    std::printf("%s alone: status %d, %.1f s wall\n", CaseName({GetParam(), 0}).c_str(),
+                result.exitStatus, result.wallSeconds);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     LibarchiveTestPacks, CostlyPack,
     ::testing::Values(CostlyCase{"test_read_filter_gzip_recursive.gz", "sniff"},
