@@ -45,18 +45,25 @@ bool IsUnboundRar(const std::string& file) {
     return file == "test_read_format_rar_unbound_staticdata.rar";
 }
 
+// Why a case cannot run on this machine; empty when it can.
+std::string WhyNotHere(const CostlyCase& c, const std::filesystem::path& pack) {
+    if (!std::filesystem::exists(pack)) {
+        return "the libarchive test packs are not beside the clone: " + pack.string();
+    }
+    if (std::string(c.command) != "sniff" && IsUnboundRar(c.file) && testing::RunningUnderWine()) {
+        return "wine does not enforce a job's memory limit: the RAR decoder gets its tables and "
+               "reads the pack to its end";
+    }
+    return {};
+}
+
 class CostlyPack : public ::testing::TestWithParam<CostlyCase> {};
 
 TEST_P(CostlyPack, EndsWithinTheCapsWithATypedError) {
     const std::filesystem::path pack =
         std::filesystem::path(VARNETH_LIBARCHIVE_FIXTURES) / GetParam().file;
-    if (!std::filesystem::exists(pack)) {
-        GTEST_SKIP() << "the libarchive test packs are not beside the clone: " << pack;
-    }
-    if (std::string(GetParam().command) != "sniff" && IsUnboundRar(GetParam().file) &&
-        testing::RunningUnderWine()) {
-        GTEST_SKIP() << "wine does not enforce a job's memory limit: the RAR decoder gets its "
-                        "tables and reads the pack to its end";
+    if (const std::string why = WhyNotHere(GetParam(), pack); !why.empty()) {
+        GTEST_SKIP() << why;
     }
     const std::filesystem::path target =
         std::filesystem::temp_directory_path() / ("varneth-costly-" + std::to_string(::getpid()));
@@ -104,12 +111,8 @@ TEST_P(CostlyPack, EndsWithinTheCapsWithATypedError) {
 TEST_P(CostlyPack, TheToolAloneEndsWithinItsOwnCaps) {
     const std::filesystem::path pack =
         std::filesystem::path(VARNETH_LIBARCHIVE_FIXTURES) / GetParam().file;
-    if (!std::filesystem::exists(pack)) {
-        GTEST_SKIP() << "the libarchive test packs are not beside the clone: " << pack;
-    }
-    if (std::string(GetParam().command) != "sniff" && IsUnboundRar(GetParam().file) &&
-        testing::RunningUnderWine()) {
-        GTEST_SKIP() << "wine does not enforce a job's memory limit";
+    if (const std::string why = WhyNotHere(GetParam(), pack); !why.empty()) {
+        GTEST_SKIP() << why;
     }
     const std::filesystem::path target = std::filesystem::temp_directory_path() /
                                          ("varneth-self-capped-" + std::to_string(::getpid()));

@@ -11,12 +11,6 @@
 namespace varneth::pack::tool {
 namespace {
 
-#ifdef _WIN32
-constexpr std::string_view kToolName = "varneth-pack.exe";
-#else
-constexpr std::string_view kToolName = "varneth-pack";
-#endif
-
 constexpr std::string_view kClearLine = "\r\033[K";
 
 // An extraction writes a whole pack and converts its subtitles: the window's extraction caps. The
@@ -50,7 +44,7 @@ int RunCapped(const std::string& command, const std::vector<std::string>& args) 
     }
     arguments.push_back(command);
     arguments.insert(arguments.end(), args.begin(), args.end());
-    const platform::PackToolRun run{platform::ProgramBesideThisOne(kToolName), CapsOf(command)};
+    const platform::PackToolRun run{{}, CapsOf(command)};  // the tool beside this one: itself
     bool lineOpen = false;  // a progress line is drawn and not yet cleared
     const auto onLine = [&](platform::ChildStream stream, std::string_view line) {
         if (stream != platform::ChildStream::Error) {
