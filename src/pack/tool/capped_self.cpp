@@ -1,11 +1,16 @@
 #include "capped_self.h"
 
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
 
 #include "arguments.h"
 #include "commands.h"
 #include "console.h"
+#include "pack/system/files_by_name.h"
+#include "pack/system/utf8_path.h"
+#include "platform/child_extraction_record.h"
 #include "platform/pack_process.h"
 
 namespace varneth::pack::tool {
@@ -18,6 +23,44 @@ constexpr std::string_view kClearLine = "\r\033[K";
 platform::ChildCaps CapsOf(const std::string& command) {
     return command == "extract" || command == "run-plan" ? platform::PackExtractCaps()
                                                          : platform::PackLookCaps();
+}
+
+platform::ChildCancel* runningCancel = nullptr;
+
+// An interrupt ends the child from here: the child is in a group of its own, which the
+// terminal's interrupt does not reach.
+void OnInterrupt(int) {
+    if (runningCancel != nullptr) {
+        runningCancel->Cancel();
+    }
+}
+
+// The folder an extraction writes into, from its arguments; empty for other commands.
+std::filesystem::path TargetFolder(const std::string& command,
+                                   const std::vector<std::string>& args) {
+    if (command != "extract") {
+        return {};
+    }
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == "--to" || args[i] == "--episodes") {
+            return PathFromUtf8(args[i + 1]);
+        }
+    }
+    return {};
+}
+
+// A child ended from outside (a cap, an interrupt) could not remove the file it was writing: the
+// target folder loses its temporary files, and nothing else. Folders are entered, links never.
+void RemoveLeftParts(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (platform::IsPartName(Utf8FromPath(it->path().filename())) &&
+            it->is_regular_file(error) && !it->is_symlink(error)) {
+            native::RemoveFile(it->path());
+        }
+    }
 }
 
 }  // namespace
@@ -59,7 +102,15 @@ int RunCapped(const std::string& command, const std::vector<std::string>& args) 
         }
         std::fflush(stderr);
     };
-    const platform::PackToolResult result = platform::RunPackTool(arguments, run, nullptr, onLine);
+    platform::ChildCancel cancel;
+    runningCancel = &cancel;
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
+    const platform::PackToolResult result = platform::RunPackTool(arguments, run, &cancel, onLine);
+    if (const std::filesystem::path folder = TargetFolder(command, args);
+        !folder.empty() && result.child.end != platform::ChildEnd::Exited) {
+        RemoveLeftParts(folder);
+    }
     if (lineOpen) {
         std::fwrite(kClearLine.data(), 1, kClearLine.size(), stderr);
     }
