@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/pack_process.h"
+#include "support/environment.h"
 
 namespace varneth::platform {
 namespace {
@@ -60,6 +61,11 @@ void ExpectNoCrash(const PackToolResult& result) {
 class CorpusArchive : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CorpusArchive, ListsAndExtractsWithinTheCapsAndTheFolder) {
+    if (testing::RunningUnderWine()) {
+        // Two programs started for each of 522 archives take most of the Windows stage under
+        // wine, and wine enforces no job memory limit; the costly packs' tests run there.
+        GTEST_SKIP() << "the whole corpus runs on Linux only";
+    }
     const fs::path pack = fs::path(VARNETH_LIBARCHIVE_FIXTURES) / GetParam();
     const fs::path scratch =
         fs::temp_directory_path() /
