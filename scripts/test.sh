@@ -36,14 +36,21 @@ echo "== fuzz targets"
 CXX=clang++ configure_build build-fuzz -DVARNETH_WITH_GUI=OFF -DVARNETH_BUILD_TESTS=OFF \
     -DVARNETH_BUILD_FUZZ=ON "-DVARNETH_SANITIZE=address;undefined"
 seconds=${VARNETH_FUZZ_SECONDS:-20}
+# The targets that read packs start from libarchive's own test archives too, a second corpus
+# folder that libFuzzer only reads (it writes what it finds to the first).
+pack_seeds=$top/../shared/fixtures/libarchive-tests
 for target in build-fuzz/fuzz/fuzz_*; do
     [ -x "$target" ] || continue
     name=$(basename "$target")
     corpus="build-fuzz/corpus/$name"
     mkdir -p "$corpus"
+    seeds=()
+    if [[ $name == fuzz_pack_* ]] && [ -d "$pack_seeds" ]; then
+        seeds=("$pack_seeds")
+    fi
     echo "-- $name (${seconds}s)"
     "$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -print_final_stats=0 \
-        "$corpus" 2>"build-fuzz/$name.log" || { tail -50 "build-fuzz/$name.log"; exit 1; }
+        "$corpus" "${seeds[@]}" 2>"build-fuzz/$name.log" || { tail -50 "build-fuzz/$name.log"; exit 1; }
 done
 echo "== Windows (cross-built, tests under wine)"
 # With the machine's cached sysroot, or else the one packed under the same key in ../shared/windows

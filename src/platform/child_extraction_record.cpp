@@ -5,16 +5,17 @@
 #include "pack/json/plan_json.h"
 #include "pack/system/files_by_name.h"
 #include "pack/system/folder_listing.h"
+#include "pack/system/utf8_path.h"
 
 namespace varneth::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Names compared as UTF-8: a name the ANSI code page cannot hold must not end the comparison.
+// Names compared as UTF-8: a name the ANSI code page cannot hold, or one holding a lone
+// surrogate, must not end the comparison.
 std::string Utf8(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
+    return pack::Utf8FromPath(path);
 }
 
 std::set<fs::path> FoldersOf(const pack::ExtractionPlan& plan) {

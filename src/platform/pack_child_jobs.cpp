@@ -2,6 +2,7 @@
 
 #include "pack/json/listing_json.h"
 #include "pack/json/plan_json.h"
+#include "pack/system/utf8_path.h"
 #include "platform/child_extraction_record.h"
 #include "platform/plan_file.h"
 
@@ -12,8 +13,7 @@ namespace fs = std::filesystem;
 
 // A pack named like an option would be taken for one.
 std::string FileArgument(const fs::path& file) {
-    const std::u8string text = file.u8string();
-    const std::string out(text.begin(), text.end());
+    const std::string out = pack::Utf8FromPath(file);
     return out.starts_with('-') ? "./" + out : out;
 }
 

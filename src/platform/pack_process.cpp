@@ -105,7 +105,9 @@ PackToolResult RunPackTool(const std::vector<std::string>& arguments, const Pack
                            const ChildCancel* cancel, const ChildLineSink& onLine) {
     ChildOptions options;
     options.program = run.tool.empty() ? ProgramBesideThisOne(kToolName) : run.tool;
-    options.arguments = arguments;
+    // The tool would otherwise cap itself in a child of its own: these caps are already its caps.
+    options.arguments = {"--no-limits"};
+    options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
     options.caps = run.caps;
     PackToolResult out;
     out.child = RunChild(options, cancel, onLine);

@@ -45,18 +45,25 @@ bool IsUnboundRar(const std::string& file) {
     return file == "test_read_format_rar_unbound_staticdata.rar";
 }
 
+// Why a case cannot run on this machine; empty when it can.
+std::string WhyNotHere(const CostlyCase& c, const std::filesystem::path& pack) {
+    if (!std::filesystem::exists(pack)) {
+        return "the libarchive test packs are not beside the clone: " + pack.string();
+    }
+    if (std::string(c.command) != "sniff" && IsUnboundRar(c.file) && testing::RunningUnderWine()) {
+        return "wine does not enforce a job's memory limit: the RAR decoder gets its tables and "
+               "reads the pack to its end";
+    }
+    return {};
+}
+
 class CostlyPack : public ::testing::TestWithParam<CostlyCase> {};
 
 TEST_P(CostlyPack, EndsWithinTheCapsWithATypedError) {
     const std::filesystem::path pack =
         std::filesystem::path(VARNETH_LIBARCHIVE_FIXTURES) / GetParam().file;
-    if (!std::filesystem::exists(pack)) {
-        GTEST_SKIP() << "the libarchive test packs are not beside the clone: " << pack;
-    }
-    if (std::string(GetParam().command) != "sniff" && IsUnboundRar(GetParam().file) &&
-        testing::RunningUnderWine()) {
-        GTEST_SKIP() << "wine does not enforce a job's memory limit: the RAR decoder gets its "
-                        "tables and reads the pack to its end";
+    if (const std::string why = WhyNotHere(GetParam(), pack); !why.empty()) {
+        GTEST_SKIP() << why;
     }
     const std::filesystem::path target =
         std::filesystem::temp_directory_path() / ("varneth-costly-" + std::to_string(::getpid()));
@@ -97,6 +104,47 @@ TEST_P(CostlyPack, EndsWithinTheCapsWithATypedError) {
                 std::string(pack::UserMessage(result.error.kind)).c_str(), result.child.wallSeconds,
                 result.child.cpuSeconds,
                 static_cast<unsigned long long>(result.child.peakMemoryBytes >> 20));
+}
+
+// The same packs through the tool's own command line, run from a script with no caps around it:
+// the tool caps itself as the window caps it and ends with a typed status.
+TEST_P(CostlyPack, TheToolAloneEndsWithinItsOwnCaps) {
+    const std::filesystem::path pack =
+        std::filesystem::path(VARNETH_LIBARCHIVE_FIXTURES) / GetParam().file;
+    if (const std::string why = WhyNotHere(GetParam(), pack); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const std::filesystem::path target = std::filesystem::temp_directory_path() /
+                                         ("varneth-self-capped-" + std::to_string(::getpid()));
+    const std::string command = GetParam().command;
+    ChildOptions options;
+    options.program = VARNETH_PACK_TOOL;
+    options.arguments = {command, pack.string()};
+    ChildCaps caps = PackLookCaps();
+    if (command == "extract") {
+        options.arguments.insert(options.arguments.end(), {"--to", target.string()});
+        caps = PackExtractCaps();
+        std::filesystem::create_directories(target);
+    }
+    const ChildResult result = RunChild(options);
+    std::filesystem::remove_all(target);
+
+    SCOPED_TRACE(result.errorTail);
+    ASSERT_EQ(result.end, ChildEnd::Exited) << ChildEndName(result.end);
+    const PackErrorKind kind = KindOfExitStatus(result.exitStatus);
+    if (command == "sniff") {
+        EXPECT_TRUE(kind == PackErrorKind::None || kind == PackErrorKind::TooCostly);
+    } else {
+        EXPECT_TRUE(kind == PackErrorKind::TooCostly || kind == PackErrorKind::Damaged ||
+                    kind == PackErrorKind::LimitReached);
+    }
+    // The status comes with the tool's own message.
+    if (kind != PackErrorKind::None) {
+        EXPECT_NE(result.errorTail.find("varneth-pack: "), std::string::npos);
+    }
+    EXPECT_LE(result.wallSeconds, std::chrono::duration<double>(caps.wallTime).count() + 5);
+    std::printf("%s alone: status %d, %.1f s wall\n", CaseName({GetParam(), 0}).c_str(),
+                result.exitStatus, result.wallSeconds);
 }
 
 INSTANTIATE_TEST_SUITE_P(

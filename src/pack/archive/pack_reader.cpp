@@ -119,11 +119,12 @@ PackError PackReader::Open(const std::filesystem::path& file, std::string_view d
     if (OpenArchiveFile(reader_, file.c_str(), 64 * 1024) != ARCHIVE_OK) {
         return Fail(PackErrorKind::Damaged);
     }
+    opened_ = true;
     return {};
 }
 
 bool PackReader::Next(RawEntry& entry) {
-    if (reader_ == nullptr || !error_.ok()) {
+    if (!usable()) {
         return false;
     }
     archive_entry* header = nullptr;
@@ -172,6 +173,9 @@ bool PackReader::Next(RawEntry& entry) {
 }
 
 std::int64_t PackReader::Read(char* buffer, std::size_t size) {
+    if (!usable()) {
+        return -1;
+    }
     const la_ssize_t n = archive_read_data(reader_, buffer, size);
     if (n < 0) {
         Fail(PackErrorKind::Damaged);
@@ -181,7 +185,8 @@ std::int64_t PackReader::Read(char* buffer, std::size_t size) {
 }
 
 std::uint64_t PackReader::consumed() const {
-    const la_int64_t n = reader_ != nullptr ? archive_filter_bytes(reader_, -1) : 0;
+    // Only an opened handle has filters to ask; a failed open may have freed them.
+    const la_int64_t n = opened_ ? archive_filter_bytes(reader_, -1) : 0;
     return n > 0 ? std::uint64_t(n) : 0;
 }
 
@@ -191,8 +196,9 @@ PackError PackReader::Fail(PackErrorKind fallback) {
     const int code = archive_errno(reader_);
     PackErrorKind kind = fallback;
     // An encrypted directory fails with no message; libarchive still knows it was encryption.
+    // Only an opened handle is asked: after a failed open its format may point at freed state.
     if (Contains(text, "ncrypt") || Contains(text, "assphrase") || Contains(text, "ecrypt") ||
-        archive_read_has_encrypted_entries(reader_) > 0) {
+        (opened_ && archive_read_has_encrypted_entries(reader_) > 0)) {
         kind = PackErrorKind::Encrypted;
     } else if (Contains(text, "nsupported") || Contains(text, "not supported") ||
                Contains(text, "Unrecognized archive format")) {

@@ -57,9 +57,12 @@ class PackReader {
 
   private:
     PackError Fail(PackErrorKind fallback);
+    // libarchive answers nothing sound on a handle whose open failed or that read a fatal error.
+    [[nodiscard]] bool usable() const { return opened_ && error_.ok(); }
 
     Utf8LocaleScope locale_;
     archive* reader_ = nullptr;
+    bool opened_ = false;  // the open succeeded: the handle may be asked about its state
     bool single_ = false;
     FileKind kind_ = FileKind::Unknown;
     std::string singleName_;

@@ -4,14 +4,15 @@
 #include <fstream>
 #include <system_error>
 
+#include "pack/system/utf8_path.h"
+
 namespace varneth::pack {
 namespace {
 
 // The file's name for a message, as UTF-8: string() would throw on Windows for a name the
 // system's code page lacks.
 std::string NameOf(const std::filesystem::path& file) {
-    const std::u8string name = file.filename().u8string();
-    return std::string(name.begin(), name.end());
+    return Utf8FromPath(file.filename());
 }
 
 }  // namespace

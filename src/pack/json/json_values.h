@@ -12,6 +12,7 @@
 
 #include "pack/base/entry_id.h"
 #include "pack/base/pack_error.h"
+#include "pack/system/utf8_path.h"
 
 namespace varneth::pack::json {
 
@@ -29,8 +30,7 @@ inline std::string Quoted(std::string_view utf8) {
 }
 
 inline Json PathValue(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
+    return Utf8FromPath(path);
 }
 
 inline Json ErrorValue(const PackError& error) {

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "pack/subtitle/ass_syntax.h"
+#include "pack/subtitle/cue_budget.h"
 #include "pack/subtitle/srt_text.h"
 
 namespace varneth::pack {
@@ -158,6 +159,10 @@ ConvertedSubtitle ConvertSubtitle(std::string_view utf8, const SubtitleConversio
             break;
     }
 
+    if (const std::size_t cues = CountCuesAtMost(utf8, format); cues > CueBudget(utf8.size()))
+        return AsItCame(utf8, format,
+                        "not converted: " + std::to_string(cues) +
+                            " cues, too many for a file of its size; written as it came");
     SubtitleDocument document = ReadSubtitle(utf8);
     if (document.cues.empty())
         return AsItCame(utf8, format, "not converted: no cue could be read");

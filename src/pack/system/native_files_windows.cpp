@@ -256,6 +256,15 @@ std::error_code MoveIntoPlace(Handle& file, Handle, const std::filesystem::path&
     }
     const DWORD code = RtlNtStatusToDosError(renamed);
     if (replace && code == ERROR_ACCESS_DENIED) {
+        // A folder of that name refuses to be replaced with "access denied": it is a taken name,
+        // as POSIX says with EISDIR, and the caller picks the next free one.
+        HANDLE folder = nullptr;
+        if (NT_SUCCESS(CreateRelative(
+                AsHandle(toFolder), name, FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll, FILE_OPEN,
+                FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT, folder))) {
+            CloseHandle(folder);
+            return std::make_error_code(std::errc::file_exists);
+        }
         // A file another program holds open refuses to be replaced with "access denied" as well:
         // opening it for deletion tells the two apart.
         HANDLE held = nullptr;

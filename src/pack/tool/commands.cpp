@@ -27,6 +27,8 @@ namespace {
 
 std::atomic<bool> interrupted{false};
 
+bool progressToParent = false;
+
 void OnInterrupt(int) {
     interrupted.store(true);
 }
@@ -136,6 +138,10 @@ int ExitStatus(PackErrorKind kind) {
     return 1;
 }
 
+void SendProgressToParent() {
+    progressToParent = true;
+}
+
 int Sniff(const std::vector<std::string>& args) {
     const Parsed parsed = Parse(args, {}, {});
     if (!parsed.error.empty()) {
@@ -242,11 +248,13 @@ int Extract(const std::vector<std::string>& args) {
     std::signal(SIGTERM, OnInterrupt);
     ExtractControl control;
     control.cancel = &interrupted;
-    const bool terminal = ErrorsGoToATerminal();
+    const bool terminal = ErrorsGoToATerminal() || progressToParent;
+    const char* const lineEnd = progressToParent ? "\n" : "";
     if (terminal) {
-        control.progress = [](const ExtractProgress& p) {
-            std::fprintf(stderr, "\r\033[K%d files, %.1f MB: %s", p.filesWritten,
-                         double(p.bytesWritten) / (1 << 20), PrintableName(p.currentEntry).c_str());
+        control.progress = [lineEnd](const ExtractProgress& p) {
+            std::fprintf(stderr, "\r\033[K%d files, %.1f MB: %s%s", p.filesWritten,
+                         double(p.bytesWritten) / (1 << 20), PrintableName(p.currentEntry).c_str(),
+                         lineEnd);
         };
     }
     ExtractResult result;
@@ -260,7 +268,7 @@ int Extract(const std::vector<std::string>& args) {
         result = ExtractByPlan(planned.planned.plan, control);
     }
     if (terminal) {
-        std::fputs("\r\033[K", stderr);
+        std::fprintf(stderr, "\r\033[K%s", lineEnd);
     }
     return Report(result);
 }

@@ -12,6 +12,9 @@ namespace varneth::pack::tool {
 constexpr int kUsageStatus = 2;
 int ExitStatus(PackErrorKind kind);
 
+// A capped parent draws the progress line: each update goes to standard error as a line of its own.
+void SendProgressToParent();
+
 int Sniff(const std::vector<std::string>& args);
 int List(const std::vector<std::string>& args);
 int Extract(const std::vector<std::string>& args);

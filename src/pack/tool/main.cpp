@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "capped_self.h"
 #include "child_commands.h"
 #include "commands.h"
 #include "console.h"
@@ -13,7 +14,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: varneth-pack sniff FILE\n"
+    "usage: varneth-pack [--no-limits] COMMAND ...\n"
+    "       varneth-pack sniff FILE\n"
     "       varneth-pack list [--json] [--names-encoding auto|utf-8|gb18030|big5|cp437] FILE\n"
     "       varneth-pack match [--json] [CONVERSION...] PACK FOLDER\n"
     "       varneth-pack extract FILE --to DIR [--entry PATH]... [--id ID]...\n"
@@ -31,7 +33,11 @@ constexpr const char* kUsage =
     "       varneth-pack run-plan PLAN.json [--progress-json]\n"
     "exit status: 0 done, 1 read or write error, 2 usage, 3 encrypted, 4 damaged or truncated,\n"
     "             5 unsupported format, 6 a limit reached, 7 disk full, 8 no permission,\n"
-    "             9 cancelled, 10 not found, 11 too costly to read (out of memory)\n";
+    "             9 cancelled, 10 not found, 11 too costly to read (out of memory)\n"
+    "limits: a pack is read with at most 512 MB of memory, 20 s of CPU and of wall time for a "
+    "look,\n"
+    "        60 s of CPU and 120 s of wall time for an extraction; past them the status is 11.\n"
+    "        --no-limits lifts them, for a pack you trust.\n";
 
 }  // namespace
 
@@ -42,8 +48,26 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, args.empty() ? stderr : stdout);
         return args.empty() ? varneth::pack::tool::kUsageStatus : 0;
     }
+    namespace tool = varneth::pack::tool;
+    bool limited = true;
+    while (!args.empty() &&
+           (args[0] == tool::kNoLimitsFlag || args[0] == tool::kProgressToParentFlag)) {
+        if (args[0] == tool::kNoLimitsFlag) {
+            limited = false;
+        } else {
+            tool::SendProgressToParent();
+        }
+        args.erase(args.begin());
+    }
+    if (args.empty()) {
+        std::fputs(kUsage, stderr);
+        return tool::kUsageStatus;
+    }
     const std::string command = args[0];
     args.erase(args.begin());
+    if (limited && tool::ReadsAPack(command)) {
+        return tool::RunCapped(command, args);
+    }
     if (command == "sniff") {
         return varneth::pack::tool::Sniff(args);
     }

@@ -1,12 +1,13 @@
 #include "ui/pack/pack_extraction_run.h"
 
+#include "pack/system/utf8_path.h"
+
 namespace varneth {
 
 namespace {
 
 std::string Utf8(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
+    return pack::Utf8FromPath(path);  // never throws, whatever the name holds
 }
 
 }  // namespace

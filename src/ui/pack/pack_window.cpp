@@ -16,6 +16,7 @@
 #include "pack/base/name_parts.h"
 #include "pack/extract/extraction.h"
 #include "pack/naming/video_naming.h"
+#include "pack/system/files_by_name.h"
 #include "platform/pack_child_jobs.h"
 #include "ui/pack/pack_entry_list.h"
 #include "ui/pack/pack_episode_table.h"
@@ -274,8 +275,8 @@ void PackWindow::OnExtracted(const pack::ExtractResult& result) {
     // Only a complete extraction of a pack read whole lets the pack go: an entry left out, or one
     // of a nested pack that could not be read, is still in it.
     if (result.complete() && index_.complete() && deletePack_ && !result.written.empty()) {
-        std::error_code error;
-        deleted = std::filesystem::remove(pack_, error);
+        // By the system's own call: mingw's runtime stops at 260 characters.
+        deleted = !pack::native::RemoveFile(pack_);
         if (!deleted)
             deleteFailure = QStringLiteral("\n\n字幕包没有删除，请检查文件夹的写入权限。");
     } else if ((deletePack_ || keptForUnpaired_) && result.error.ok() && !result.written.empty()) {

@@ -6,6 +6,7 @@
 
 #include "pack/archive/sniff.h"
 #include "pack/base/sniff_bytes.h"
+#include "pack/system/files_by_name.h"
 
 namespace varneth {
 
@@ -14,10 +15,10 @@ SavedFileKind SniffSavedFile(const QString& path) {
     // the window's thread: a crafted stream can make the reading library run without end, and
     // only the pack window's capped child reads one.
     const std::filesystem::path file(path.toStdU16String());
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec))
+    // The system's own calls, by the long form: mingw's runtime stops at 260 characters.
+    if (!pack::native::LookAtFile(file).regular)
         return SavedFileKind::Other;
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(pack::native::ReadableName(file), std::ios::binary);
     std::string head(4096, '\0');
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<std::size_t>(in.gcount()));

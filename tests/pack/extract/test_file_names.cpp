@@ -84,6 +84,21 @@ TEST(FileNames, CharactersOutsideTheChineseCodePageSurvive) {
     }
 }
 
+// A folder where a file would go is a taken name on every system, whether the run replaces
+// files or not: the file goes beside it under the next free name and the folder stays as it was.
+TEST(FileNames, AFolderOfTheSameNameIsATakenName) {
+    for (const bool overwrite : {false, true}) {
+        ScratchFolder folder;
+        ASSERT_TRUE(WritePack(folder / "p.zip", {{"a.srt", kSrt}}));
+        std::filesystem::create_directories(folder / "out" / "a.srt" / "inside");
+        const ExtractResult result =
+            ExtractInto(folder / "p.zip", folder / "out", false, overwrite);
+        EXPECT_TRUE(result.error.ok()) << overwrite << ": " << result.error.detail;
+        EXPECT_EQ(FilesUnder(folder / "out"), std::vector<std::string>{"a (2).srt"}) << overwrite;
+        EXPECT_TRUE(std::filesystem::is_directory(folder / "out" / "a.srt" / "inside"));
+    }
+}
+
 TEST(FileNames, PathsPast260CharactersWork) {
     ScratchFolder folder;
     const std::string part(100, 'p');

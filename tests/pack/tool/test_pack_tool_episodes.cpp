@@ -138,6 +138,28 @@ TEST(VarnethPackEpisodes, AHugeTextSubtitleIsWrittenAsItIsInBoundedMemory) {
 #endif
 }
 
+// A 63 KB zip of 32 MB of 12-byte cues, asked for SRT: too many cues for the file's size, so it
+// is written as it came, with a note, within the tool's caps and within 4x the file's size.
+TEST(VarnethPackEpisodes, ASubtitleOfTinyCuesIsWrittenAsItCameWithinItsCost) {
+    ScratchFolder folder;
+    std::string block;
+    while (block.size() < 30'000) {
+        block += "0:0-->0:1\nx\n";
+    }
+    const std::uint64_t kBytes = std::uint64_t{32} << 20;
+    ASSERT_TRUE(testing::WriteRepeatingZip(folder / "tiny.zip", "tiny.srt", block, kBytes));
+    const ToolRun run = RunTool({"extract", (folder / "tiny.zip").string(), "--to",
+                                 (folder / "out").string(), "--format", "srt"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(std::filesystem::file_size(folder / "out" / "tiny.srt"), kBytes);
+    EXPECT_NE(run.err.find("too many for a file of its size; written as it came"),
+              std::string::npos)
+        << run.err;
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    EXPECT_LT(run.maxRssKb, 4 * 32 * 1024) << "read into cues, it took over 400 MB";
+#endif
+}
+
 // A name holding a C1 control and a bidirectional override reaches the terminal as U+FFFD.
 TEST(VarnethPackEpisodes, ListPrintsNamesThatCannotSteerTheTerminal) {
     ScratchFolder folder;

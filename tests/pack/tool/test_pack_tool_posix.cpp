@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <filesystem>
 
 #include "pack_builder.h"
 #include "support/pack_writers.h"
@@ -65,6 +67,48 @@ TEST(VarnethPackTool, AProgressLineOnlyWhenStandardErrorIsATerminal) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_NE(shown.find("2 files"), std::string::npos) << shown;
     EXPECT_TRUE(shown.ends_with("\r\033[K")) << "the line is cleared at the end";
+}
+
+// An interrupt mid-extraction reaches the capped work, which leaves no part file behind, and the
+// run ends as cancelled.
+TEST(VarnethPackTool, AnInterruptLeavesNothingPartial) {
+    ScratchFolder folder;
+    ASSERT_TRUE(testing::WriteRepeatingZip(folder / "big.zip", "big.bin", std::string(30'000, 'x'),
+                                           std::uint64_t{1} << 30));
+    std::string tool = VARNETH_PACK_TOOL;
+    std::vector<std::string> args = {
+        tool,      "extract", (folder / "big.zip").string(), "--to", (folder / "out").string(),
+        "--entry", "big.bin"};
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    // The part file shows the extraction under way.
+    const auto begun = [&] {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder / "out", error)) {
+            if (entry.path().extension() == ".part") {
+                return true;
+            }
+        }
+        return false;
+    };
+    int status = 0;
+    while (!begun() && waitpid(pid, &status, WNOHANG) == 0) {
+        usleep(1000);
+    }
+    ASSERT_TRUE(begun()) << "the extraction ended before it could be interrupted";
+    kill(pid, SIGINT);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << status;
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "out"));
 }
 
 struct StatusCase {
