@@ -1,0 +1,34 @@
+#pragma once
+// The conversions as steps over the cue list, in the order they run, as a player's subtitle
+// filters are: each step reads the options, does its part to the document or nothing, and may
+// leave a note for the user. ConvertSubtitle is a loop over this table; a new conversion
+// (synchronisation to a video) is one more row, placed where its input is ready.
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pack/subtitle/subtitle_conversion.h"
+#include "pack/subtitle/subtitle_document.h"
+
+namespace varneth::pack {
+
+struct StepInput {
+    const SubtitleConversion& conversion;
+    CueFormat writtenAs;  // the format the result is written in
+};
+
+struct ConversionStep {
+    std::string_view name;
+    void (*run)(SubtitleDocument& document, const StepInput& input,
+                std::vector<std::string>& notes);
+};
+
+std::span<const ConversionStep> ConversionSteps();
+
+// The cues' text made SRT's, in the order an SRT file plays them: sorted by start, the copies
+// an ASS layers for outline and shadow made one, nothing that shows nothing. The document is an
+// SRT document afterwards.
+void MakeSrtCues(SubtitleDocument& document, std::vector<std::string>& notes);
+
+}  // namespace varneth::pack
