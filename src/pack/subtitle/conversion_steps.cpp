@@ -11,7 +11,7 @@
 namespace varneth::pack {
 namespace {
 
-std::string TextForSrt(CueFormat format, const SubtitleCue& cue) {
+std::string TextForSrt(CueFormat format, const SubtitleCue& cue, bool cleanSrt) {
     std::string text;
     switch (format) {
         case CueFormat::Ass:
@@ -21,7 +21,9 @@ std::string TextForSrt(CueFormat format, const SubtitleCue& cue) {
             text = VttTextToSrt(cue.text);
             break;
         default:
-            return SrtTextToSrt(cue.text);  // an SRT's own position marks are in its text
+            // An SRT's own position marks are in its text. Asked for SRT, an SRT is made fit
+            // for a TV; kept as SRT while shifted, it keeps its markup.
+            return cleanSrt ? CleanSrtText(cue.text) : SrtTextToSrt(cue.text);
     }
     // SRT players that honour a position at all honour "{\an8}", the top; the rest is bottom.
     if (!text.empty() && cue.alignment >= 7)
@@ -47,7 +49,7 @@ void ShiftStep(SubtitleDocument& document, const StepInput& input, std::vector<s
 
 void SrtStep(SubtitleDocument& document, const StepInput& input, std::vector<std::string>& notes) {
     if (input.writtenAs == CueFormat::Srt)
-        MakeSrtCues(document, notes);
+        MakeSrtCues(document, input.conversion.format == SubtitleTarget::Srt, notes);
 }
 
 constexpr std::array<ConversionStep, 4> kSteps{{
@@ -63,7 +65,7 @@ std::span<const ConversionStep> ConversionSteps() {
     return kSteps;
 }
 
-void MakeSrtCues(SubtitleDocument& document, std::vector<std::string>& notes) {
+void MakeSrtCues(SubtitleDocument& document, bool cleanSrt, std::vector<std::string>& notes) {
     struct Ordered {
         SubtitleCue cue;
         std::size_t order;
@@ -78,7 +80,7 @@ void MakeSrtCues(SubtitleDocument& document, std::vector<std::string>& notes) {
             ++backwards;
             continue;
         }
-        std::string text = TextForSrt(document.format, cue);
+        std::string text = TextForSrt(document.format, cue, cleanSrt);
         if (text.empty())
             continue;
         if (text != cue.text) {

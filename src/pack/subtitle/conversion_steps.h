@@ -28,7 +28,7 @@ std::span<const ConversionStep> ConversionSteps();
 
 // The cues' text made SRT's, in the order an SRT file plays them: sorted by start, the copies
 // an ASS layers for outline and shadow made one, nothing that shows nothing. The document is an
-// SRT document afterwards.
-void MakeSrtCues(SubtitleDocument& document, std::vector<std::string>& notes);
+// SRT document afterwards; `cleanSrt` also takes ASS overrides and unknown tags out of SRT input.
+void MakeSrtCues(SubtitleDocument& document, bool cleanSrt, std::vector<std::string>& notes);
 
 }  // namespace varneth::pack
