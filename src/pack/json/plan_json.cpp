@@ -27,7 +27,7 @@ bool GetConversion(const Json& value, Conversion& out) {
     if (!json::GetEnum(recode, "encoding", out.recode.encoding, TargetEncoding::Gb18030) ||
         !json::GetEnum(recode, "script", out.recode.script, ScriptChange::ToTraditional) ||
         !json::GetEnum(subtitle, "format", out.subtitle.format, SubtitleTarget::Srt) ||
-        !json::GetEnum(subtitle, "lines", out.subtitle.lines, LineChoice::English) ||
+        !json::GetEnum(subtitle, "lines", out.subtitle.lines, LineChoice::Japanese) ||
         !json::GetNumber(subtitle, "shiftMs", out.subtitle.shiftMs) ||
         !json::GetEnum(value, "tags", out.tags, NamingProfile::Iso)) {
         return false;

@@ -31,32 +31,48 @@ std::string TextForSrt(CueFormat format, const SubtitleCue& cue, bool cleanSrt) 
     return text;
 }
 
-void KeepLanguageStep(SubtitleDocument& document, const StepInput& input,
-                      std::vector<std::string>&) {
+bool DialogueOnly(const StepInput& input) {
+    return input.conversion.dialogueOnly && input.writtenAs == CueFormat::Srt;
+}
+
+// Before the language: a song's karaoke lines, which come in as cues here, have languages too.
+void DecorationStep(SubtitleDocument& document, const StepInput& input, StepOutput& output) {
+    if (DialogueOnly(input))
+        DropDecoration(document, output.dialogue);
+}
+
+void KeepLanguageStep(SubtitleDocument& document, const StepInput& input, StepOutput&) {
     KeepLanguage(document, input.conversion.lines);
 }
 
 // The frame rate before the shift: a shift is measured against the video as it plays.
-void FrameRateStep(SubtitleDocument& document, const StepInput& input, std::vector<std::string>&) {
+void FrameRateStep(SubtitleDocument& document, const StepInput& input, StepOutput&) {
     if (input.conversion.fps)
         ChangeFrameRate(document, *input.conversion.fps);
 }
 
-void ShiftStep(SubtitleDocument& document, const StepInput& input, std::vector<std::string>&) {
+void ShiftStep(SubtitleDocument& document, const StepInput& input, StepOutput&) {
     ShiftCues(document, std::clamp<std::int64_t>(input.conversion.shiftMs, -kMaxCueTimeMs - 1,
                                                  kMaxCueTimeMs + 1));
 }
 
-void SrtStep(SubtitleDocument& document, const StepInput& input, std::vector<std::string>& notes) {
+void SrtStep(SubtitleDocument& document, const StepInput& input, StepOutput& output) {
     if (input.writtenAs == CueFormat::Srt)
-        MakeSrtCues(document, input.conversion.format == SubtitleTarget::Srt, notes);
+        MakeSrtCues(document, input.conversion.format == SubtitleTarget::Srt, output.notes);
 }
 
-constexpr std::array<ConversionStep, 4> kSteps{{
+void OneCueStep(SubtitleDocument& document, const StepInput& input, StepOutput& output) {
+    if (DialogueOnly(input) && !document.cues.empty())
+        OneCueAtATime(document, output.dialogue);
+}
+
+constexpr std::array<ConversionStep, 6> kSteps{{
+    {"decoration", DecorationStep},
     {"lines", KeepLanguageStep},
     {"fps", FrameRateStep},
     {"shift", ShiftStep},
     {"srt", SrtStep},
+    {"one cue at a time", OneCueStep},
 }};
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pack/subtitle/dialogue_only.h"
 #include "pack/subtitle/subtitle_conversion.h"
 #include "pack/subtitle/subtitle_document.h"
 
@@ -18,10 +19,16 @@ struct StepInput {
     CueFormat writtenAs;  // the format the result is written in
 };
 
+// What the steps leave for the user: notes of their own, and the dialogue counts that two steps
+// add up for one note at the end.
+struct StepOutput {
+    std::vector<std::string> notes;
+    DialogueCounts dialogue;
+};
+
 struct ConversionStep {
     std::string_view name;
-    void (*run)(SubtitleDocument& document, const StepInput& input,
-                std::vector<std::string>& notes);
+    void (*run)(SubtitleDocument& document, const StepInput& input, StepOutput& output);
 };
 
 std::span<const ConversionStep> ConversionSteps();

@@ -31,6 +31,19 @@ bool ParseSubtitleTarget(std::string_view name, SubtitleTarget& out) {
     return false;
 }
 
+std::string_view SubtitleContentName(bool dialogueOnly) {
+    return dialogueOnly ? "dialogue" : "all";
+}
+
+bool ParseSubtitleContent(std::string_view name, bool& dialogueOnly) {
+    for (bool value : {true, false})
+        if (EqualsAsciiNoCase(name, SubtitleContentName(value))) {
+            dialogueOnly = value;
+            return true;
+        }
+    return false;
+}
+
 bool ParseShiftMs(std::string_view text, std::int64_t& out) {
     const bool negative = !text.empty() && text.front() == '-';
     if (!text.empty() && (text.front() == '-' || text.front() == '+'))
@@ -64,6 +77,8 @@ std::string ConversionArguments(const SubtitleConversion& conversion) {
         add("--shift", std::to_string(conversion.shiftMs));
     if (conversion.fps)
         add("--fps", FrameRateChangeText(*conversion.fps));
+    if (!conversion.dialogueOnly)
+        add("--content", SubtitleContentName(conversion.dialogueOnly));
     return words;
 }
 
@@ -90,12 +105,14 @@ ConvertedSubtitle ConvertSubtitle(std::string_view utf8, const SubtitleConversio
     if (document.cues.empty())
         return AsItCame(utf8, format, "not converted: no cue could be read");
     ConvertedSubtitle result;
-    result.notes = std::move(document.notes);
+    StepOutput output;
+    output.notes = std::move(document.notes);
 
     const bool srt = conversion.format == SubtitleTarget::Srt || format == CueFormat::Srt;
     const StepInput input{conversion, srt ? CueFormat::Srt : format};
     for (const ConversionStep& step : ConversionSteps())
-        step.run(document, input, result.notes);
+        step.run(document, input, output);
+    result.notes = std::move(output.notes);
 
     result.format = input.writtenAs;
     if (srt) {
@@ -117,6 +134,9 @@ ConvertedSubtitle ConvertSubtitle(std::string_view utf8, const SubtitleConversio
         return AsItCame(utf8, format, "not converted: nothing would be left; written as it came");
     if (!result.notes.empty())
         result.notes.insert(result.notes.begin(), "converted as far as it goes");
+    // What dialogue-only did is no fault: it follows the faults, if any.
+    if (std::string note = DialogueNote(output.dialogue); !note.empty())
+        result.notes.push_back(std::move(note));
     result.changed = true;
     return result;
 }

@@ -29,7 +29,7 @@ bool ReadConversion(const Parsed& parsed, ExtractOptions& options, std::string& 
         return bad("unknown format (keep or srt)", *v);
     }
     if (auto v = parsed.value("--lines"); v && !ParseLineChoice(*v, options.subtitle.lines)) {
-        return bad("unknown lines (both, chinese or english)", *v);
+        return bad("unknown lines (both, chinese, english or japanese)", *v);
     }
     if (auto v = parsed.value("--shift"); v && !ParseShiftMs(*v, options.subtitle.shiftMs)) {
         return bad("bad shift in milliseconds", *v);

@@ -123,6 +123,7 @@ QLayout* PackOptionsPanel::MakeConversionRow() {
     linesBox_->addItem(QStringLiteral("保留双语"), static_cast<int>(pack::LineChoice::Both));
     linesBox_->addItem(QStringLiteral("只要中文"), static_cast<int>(pack::LineChoice::Chinese));
     linesBox_->addItem(QStringLiteral("只要英文"), static_cast<int>(pack::LineChoice::English));
+    linesBox_->addItem(QStringLiteral("只要日文"), static_cast<int>(pack::LineChoice::Japanese));
     shiftBox_->setObjectName(QStringLiteral("timeShift"));
     shiftBox_->setDecimals(1);
     shiftBox_->setSingleStep(0.1);

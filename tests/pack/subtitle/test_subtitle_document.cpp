@@ -94,7 +94,7 @@ TEST(AssToSrt, EachEventBecomesItsCue) {
     };
     for (const AssEventCase& c : cases) {
         const ConvertedSubtitle converted =
-            ConvertSubtitle(Ass(c.events), {SubtitleTarget::Srt, LineChoice::Both, 0, {}});
+            ConvertSubtitle(Ass(c.events), {SubtitleTarget::Srt, LineChoice::Both, 0, {}, false});
         const std::string expected = c.srt.empty() ? Ass(c.events) : c.srt;
         EXPECT_EQ(converted.text, expected) << c.why;
         EXPECT_EQ(converted.changed, !c.srt.empty()) << c.why;
