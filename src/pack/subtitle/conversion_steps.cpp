@@ -32,7 +32,8 @@ std::string TextForSrt(CueFormat format, const SubtitleCue& cue, bool cleanSrt) 
 }
 
 bool DialogueOnly(const StepInput& input) {
-    return input.conversion.dialogueOnly && input.writtenAs == CueFormat::Srt;
+    // Asked for, not merely kept: an SRT that is only shifted keeps its cues as they were.
+    return input.conversion.dialogueOnly && input.conversion.format == SubtitleTarget::Srt;
 }
 
 // Before the language: a song's karaoke lines, which come in as cues here, have languages too.

@@ -128,8 +128,8 @@ void AbsorbFlickers(std::vector<SubtitleCue>& pieces) {
 void OneCueAtATime(SubtitleDocument& document, DialogueCounts& counts) {
     std::vector<SubtitleCue>& cues = document.cues;
     FoldCopies(cues, counts);
-    const std::size_t overlaps = CountOverlaps(cues);
     TrimSmallOverlaps(cues);
+    const std::size_t overlaps = CountOverlaps(cues);
     if (overlaps == 0)
         return;
 

@@ -79,6 +79,22 @@ class SrtTags {
     std::vector<bool> fonts_;  // open <font> tags, kept or not
 };
 
+// Whether anything shows once the tags are taken off: "<i></i>" is nothing to show.
+bool ShowsSomething(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '<' && i + 1 < text.size() && (IsAsciiLetter(text[i + 1]) || text[i + 1] == '/')) {
+            if (const std::size_t close = text.find('>', i); close != std::string_view::npos) {
+                i = close;
+                continue;
+            }
+        }
+        if (c != ' ' && c != '\t' && c != '\n')
+            return true;
+    }
+    return false;
+}
+
 // An ASS override block in SRT text, "{\pos(99,242)}": gone, but for a position at the top.
 bool IsOverrideBlock(std::string_view block) {
     return block.size() >= 3 && block[1] == '\\';
@@ -124,7 +140,9 @@ std::string CleanSrtText(std::string_view srtText) {
     }
     std::string out;
     AppendLines(out, plain);
-    if (top && !out.empty())
+    if (!ShowsSomething(out))
+        return {};
+    if (top)
         out.insert(0, "{\\an8}");
     return out;
 }
@@ -168,7 +186,7 @@ std::string VttTextToSrt(std::string_view vttText) {
     }
     std::string out;
     AppendLines(out, plain);
-    return out;
+    return ShowsSomething(out) ? out : std::string();
 }
 
 }  // namespace varneth::pack

@@ -135,8 +135,9 @@ ConvertedSubtitle ConvertSubtitle(std::string_view utf8, const SubtitleConversio
     if (!result.notes.empty())
         result.notes.insert(result.notes.begin(), "converted as far as it goes");
     // What dialogue-only did is no fault: it follows the faults, if any.
-    if (std::string note = DialogueNote(output.dialogue); !note.empty())
-        result.notes.push_back(std::move(note));
+    result.dialogueNote = DialogueNote(output.dialogue);
+    if (!result.dialogueNote.empty())
+        result.notes.push_back(result.dialogueNote);
     result.changed = true;
     return result;
 }

@@ -27,12 +27,15 @@ struct SubtitleConversion {
     LineChoice lines = LineChoice::Both;
     std::int64_t shiftMs = 0;  // later when positive
     std::optional<FrameRateChange> fps;
-    // SRT output only: signs and effects out, a song as its lines, copies folded, overlaps
+    // With SRT asked for: signs and effects out, a song as its lines, copies folded, overlaps
     // merged. On by default: an SRT is made for a TV that shows one plain cue at a time.
     bool dialogueOnly = true;
 
     bool operator==(const SubtitleConversion&) const = default;
-    [[nodiscard]] bool changesNothing() const { return *this == SubtitleConversion{}; }
+    // Dialogue-only is part of writing SRT: without SRT asked for, it changes nothing.
+    [[nodiscard]] bool changesNothing() const {
+        return format == SubtitleTarget::Keep && lines == LineChoice::Both && shiftMs == 0 && !fps;
+    }
 };
 
 // "-1500", "+250", "0": whole milliseconds, within 99:59:59.999 either way.
@@ -48,6 +51,7 @@ struct ConvertedSubtitle {
     std::string text;                       // UTF-8
     CueFormat format = CueFormat::Unknown;  // of what is written
     std::vector<std::string> notes;         // for the user, in the program's words
+    std::string dialogueNote;               // what dialogue-only did, also the last of `notes`
     bool changed = false;                   // false: `text` is the input as it came
 };
 

@@ -23,6 +23,8 @@ constexpr const char* kUsage =
     "conversion, applied to every subtitle written:\n"
     "       --encoding keep|utf8|utf8-bom|gb18030  --script keep|simplified|traditional\n"
     "       --format keep|srt  --lines both|chinese|english|japanese  --shift MS  --fps FROM:TO\n"
+    "       --content dialogue|all (what an SRT keeps: dialogue and songs, the default, or\n"
+    "       every sign and effect too)\n"
     "       --tags chs|iso (the language tags of names made for a video)\n"
     "       frame rates: 23.976, 24, 25, 29.97, 30\n"
     "match prints which subtitle goes beside which video and writes nothing\n"

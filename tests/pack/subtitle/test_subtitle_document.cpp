@@ -212,9 +212,9 @@ TEST(SrtAndVttReading, Quirks) {
          {1000, 3000, 5000},
          "ASS overrides in SRT go, a top position stays as {\\an8}"},
         {"1\n00:00:01,000 --> 00:00:02,000\n<i>a</i> <s>b</s> <font size=\"35\">c</font> "
-         "<yyyy>d</invalid_tag> a < b &#38; &lt;\n",
-         {"<i>a</i> b c d a < b & <"},
-         {1000},
+         "<yyyy>d</invalid_tag> a < b &#38; &lt;\n\n2\n00:00:03,000 --> 00:00:04,000\n&lt;3\n",
+         {"<i>a</i> b c d a < b & <", "<3"},
+         {1000, 3000},
          "tags no player knows go; kept ones and text with a < stay; references in SRT"},
     };
     for (const ReadCase& c : cases) {
