@@ -2,6 +2,8 @@
 // (`ffmpeg -i in.ass out.srt`, Debian's ffmpeg, a bench-only dependency) in the same run. Peak
 // memory: ours is the rise of this process's peak RSS over the conversion (the kernel's peak is
 // reset first), ffmpeg's the whole child's peak RSS; both are given against the file's size.
+// Then the largest of the shared real files (an OP effect of 3.5 MB), decoded and converted with
+// dialogue only and with everything kept, beside ffmpeg on the same file.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <string>
 
+#include "pack/encoding/subtitle_text.h"
 #include "pack/subtitle/subtitle_conversion.h"
 
 extern char** environ;
@@ -100,9 +103,34 @@ void BM_AssToSrt(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * ass.size()));
 }
 
-void BM_FfmpegAssToSrt(benchmark::State& state) {
-    const std::filesystem::path in = WrittenAssFile();
-    const std::filesystem::path out = in.string() + ".srt";
+const std::filesystem::path kLargestReal =
+    std::filesystem::path(VARNETH_REAL_SUBTITLES) / "neko.llss2-op.JPSC.ass";
+
+void BM_LargestRealFile(benchmark::State& state) {
+    std::ifstream in(kLargestReal, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    if (bytes.empty()) {
+        state.SkipWithError("no shared real subtitles");
+        return;
+    }
+    varneth::pack::SubtitleConversion toSrt;
+    toSrt.format = varneth::pack::SubtitleTarget::Srt;
+    toSrt.dialogueOnly = state.range(0) != 0;
+    std::size_t written = 0;
+    for (auto _ : state) {
+        const varneth::pack::DecodedSubtitle decoded = varneth::pack::DecodeSubtitle(bytes);
+        varneth::pack::ConvertedSubtitle srt = varneth::pack::ConvertSubtitle(decoded.utf8, toSrt);
+        benchmark::DoNotOptimize(srt.text.data());
+        written = srt.text.size();
+    }
+    state.counters["srt_bytes"] = static_cast<double>(written);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
+// ffmpeg converting `in` to SRT, timed from spawn to exit.
+void RunFfmpeg(benchmark::State& state, const std::filesystem::path& in, std::size_t inBytes) {
+    const std::filesystem::path out = std::filesystem::temp_directory_path() /
+                                      ("varneth-bench-" + std::to_string(getpid()) + ".srt");
     long peakKb = 0;
     for (auto _ : state) {
         const std::string inArg = in.string(), outArg = out.string();
@@ -127,14 +155,34 @@ void BM_FfmpegAssToSrt(benchmark::State& state) {
         peakKb = std::max(peakKb, usage.ru_maxrss);
     }
     state.counters["peak_x_file"] =
-        static_cast<double>(peakKb) * 1024.0 / static_cast<double>(AssFile().size());
+        static_cast<double>(peakKb) * 1024.0 / static_cast<double>(inBytes);
     std::error_code ignored;
     state.counters["srt_bytes"] = static_cast<double>(std::filesystem::file_size(out, ignored));
     std::filesystem::remove(out, ignored);
 }
 
+void BM_FfmpegAssToSrt(benchmark::State& state) {
+    RunFfmpeg(state, WrittenAssFile(), AssFile().size());
+}
+
+void BM_FfmpegLargestRealFile(benchmark::State& state) {
+    std::error_code missing;
+    const auto size = std::filesystem::file_size(kLargestReal, missing);
+    if (missing) {
+        state.SkipWithError("no shared real subtitles");
+        return;
+    }
+    RunFfmpeg(state, kLargestReal, size);
+}
+
 BENCHMARK(BM_AssToSrt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FfmpegAssToSrt)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargestRealFile)
+    ->ArgName("dialogue_only")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FfmpegLargestRealFile)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     SubtitleConversion conversion;
     conversion.format = selector & 1 ? SubtitleTarget::Srt : SubtitleTarget::Keep;
-    conversion.lines = static_cast<LineChoice>((selector >> 1) % 3);
+    conversion.lines = static_cast<LineChoice>((selector >> 1) % 4);
+    conversion.dialogueOnly = size % 2 == 0;  // every bit of the selector is taken
     conversion.shiftMs = selector & 0x08 ? -1500 : (selector & 0x10 ? 3'600'000 : 0);
     if (selector & 0x20)
         conversion.fps = FrameRateChange{static_cast<FrameRate>((selector >> 6) % 5),

@@ -45,16 +45,33 @@ std::string_view FirstLine(std::string_view text) {
     return text.substr(0, text.find_first_of("\r\n"));
 }
 
-// "1" then "00:00:01,000 --> 00:00:02,000" (a dot is tolerated in place of the comma).
+// "00:00:01,000 --> 00:00:02,000" (a dot is tolerated in place of the comma).
+bool LooksLikeTimingLine(std::string_view line) {
+    if (line.size() < 12 || line.find("-->") == std::string_view::npos || line[2] != ':' ||
+        line[5] != ':') {
+        return false;
+    }
+    for (std::size_t at : {0, 1, 3, 4, 6, 7}) {
+        if (line[at] < '0' || line[at] > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// "1" then a timing line; or a timing line first, as a file that lost its cue numbers has it and
+// as the subtitle reader takes it.
 bool LooksLikeSrt(std::string_view text) {
     const std::string_view number = FirstLine(text);
+    if (LooksLikeTimingLine(number)) {
+        return true;
+    }
     if (number.empty() || number.size() > 9 ||
         number.find_first_not_of("0123456789 \t") != std::string_view::npos ||
         !(number[0] >= '0' && number[0] <= '9')) {
         return false;
     }
-    const std::string_view timing = FirstLine(TrimLeft(text.substr(number.size())));
-    return timing.find("-->") != std::string_view::npos && timing.size() >= 12 && timing[2] == ':';
+    return LooksLikeTimingLine(FirstLine(TrimLeft(text.substr(number.size()))));
 }
 
 // MicroDVD "{1}{25}text", or a bitmap subtitle's picture stream.

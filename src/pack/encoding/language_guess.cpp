@@ -141,7 +141,9 @@ void CountSpokenLine(std::string_view line, LineCounts& counts) {
             end = text.size();
         const LineLanguage language =
             SpokenLineLanguage(std::string_view(text).substr(start, end - start));
-        counts.chinese += language == LineLanguage::Chinese;
+        // The tags know no Japanese yet: a Japanese line counts with the Chinese ones, as kanji
+        // always made it count.
+        counts.chinese += language == LineLanguage::Chinese || language == LineLanguage::Japanese;
         counts.english += language == LineLanguage::English;
         start = end + 2;
     }
@@ -187,12 +189,26 @@ LanguageTag TagFor(bool chinese, bool english, Script script) {
 }  // namespace
 
 LineLanguage SpokenLineLanguage(std::string_view line) {
-    std::size_t han = 0, letters = 0;
-    for (const char byte : line) {
-        const auto c = static_cast<unsigned char>(byte);
+    std::size_t han = 0, letters = 0, kana = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
         han += c >= 0xE3 && c <= 0xE9;
         letters += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        // Hiragana and katakana, U+3041..U+30FF but for the middle dot and the prolonged sound
+        // mark that Chinese text borrows (E3 83 BB, E3 83 BC); half-width katakana, U+FF66..U+FF9D.
+        if (c == 0xE3 && i + 2 < line.size()) {
+            const auto b1 = static_cast<unsigned char>(line[i + 1]);
+            const auto b2 = static_cast<unsigned char>(line[i + 2]);
+            kana += (b1 == 0x81 && b2 >= 0x81) || b1 == 0x82 ||
+                    (b1 == 0x83 && b2 <= 0xBA);
+        } else if (c == 0xEF && i + 2 < line.size()) {
+            const auto b1 = static_cast<unsigned char>(line[i + 1]);
+            const auto b2 = static_cast<unsigned char>(line[i + 2]);
+            kana += (b1 == 0xBD && b2 >= 0xA6) || (b1 == 0xBE && b2 <= 0x9D);
+        }
     }
+    if (kana > 0)
+        return LineLanguage::Japanese;
     // "OK" or "TV" in a Chinese file is no English line; "What?" is.
     if (han > 0)
         return LineLanguage::Chinese;
@@ -211,6 +227,8 @@ std::string_view TagText(LanguageTag tag) {
             return "cht.eng";
         case LanguageTag::Eng:
             return "eng";
+        case LanguageTag::Jpn:
+            return "jpn";
         case LanguageTag::Unknown:
             return {};
     }

@@ -5,9 +5,10 @@
 
 namespace varneth::pack {
 
-enum class LanguageTag { Chs, Cht, ChsEng, ChtEng, Eng, Unknown };
+enum class LanguageTag { Chs, Cht, ChsEng, ChtEng, Eng, Jpn, Unknown };
 
-// "chs", "cht", "chs.eng", "cht.eng", "eng"; empty for Unknown.
+// "chs", "cht", "chs.eng", "cht.eng", "eng", "jpn"; empty for Unknown. A guess never says
+// "jpn": a file tagged so kept only the Japanese lines of a Japanese-Chinese subtitle.
 std::string_view TagText(LanguageTag tag);
 
 // From the entry's name (简体, 繁体, 双语, chs, cht, eng, ...) and its decoded UTF-8 text; the name

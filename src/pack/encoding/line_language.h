@@ -6,10 +6,10 @@
 
 namespace varneth::pack {
 
-enum class LineLanguage { Chinese, English, Other };
+enum class LineLanguage { Chinese, English, Japanese, Other };
 
-// Chinese when the line holds a CJK character, English when it holds four or more Latin letters
-// and none; the line is plain text (markup already taken off), one line without its break.
+// Japanese when the line holds kana (kanji alone cannot tell it from Chinese), else Chinese when it
+// holds a CJK character, English when it holds four or more Latin letters and none; the line is plain text (markup already taken off), one line without its break.
 LineLanguage SpokenLineLanguage(std::string_view line);
 
 }  // namespace varneth::pack

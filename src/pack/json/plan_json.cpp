@@ -13,7 +13,8 @@ Json ConversionValue(const Conversion& c) {
         recode["source"] = int(*c.recode.source);
     Json subtitle = {{"format", int(c.subtitle.format)},
                      {"lines", int(c.subtitle.lines)},
-                     {"shiftMs", c.subtitle.shiftMs}};
+                     {"shiftMs", c.subtitle.shiftMs},
+                     {"dialogueOnly", c.subtitle.dialogueOnly}};
     if (c.subtitle.fps)
         subtitle["fps"] = {{"from", int(c.subtitle.fps->from)}, {"to", int(c.subtitle.fps->to)}};
     return {{"recode", recode}, {"subtitle", subtitle}, {"tags", int(c.tags)}};
@@ -27,8 +28,9 @@ bool GetConversion(const Json& value, Conversion& out) {
     if (!json::GetEnum(recode, "encoding", out.recode.encoding, TargetEncoding::Gb18030) ||
         !json::GetEnum(recode, "script", out.recode.script, ScriptChange::ToTraditional) ||
         !json::GetEnum(subtitle, "format", out.subtitle.format, SubtitleTarget::Srt) ||
-        !json::GetEnum(subtitle, "lines", out.subtitle.lines, LineChoice::English) ||
+        !json::GetEnum(subtitle, "lines", out.subtitle.lines, LineChoice::Japanese) ||
         !json::GetNumber(subtitle, "shiftMs", out.subtitle.shiftMs) ||
+        !json::GetBool(subtitle, "dialogueOnly", out.subtitle.dialogueOnly) ||
         !json::GetEnum(value, "tags", out.tags, NamingProfile::Iso)) {
         return false;
     }

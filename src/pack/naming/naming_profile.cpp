@@ -29,6 +29,8 @@ std::string_view ProfileTagText(LanguageTag tag, NamingProfile profile) {
             return "cht.eng.zh";
         case LanguageTag::Eng:
             return "en";
+        case LanguageTag::Jpn:
+            return "ja";
         case LanguageTag::Unknown:
             return {};
     }

@@ -31,6 +31,9 @@ LanguageTag AfterLineChoice(LanguageTag tag, LineChoice lines) {
     if (lines == LineChoice::English) {
         return tag == LanguageTag::Unknown ? tag : LanguageTag::Eng;
     }
+    if (lines == LineChoice::Japanese) {
+        return tag == LanguageTag::Unknown ? tag : LanguageTag::Jpn;
+    }
     if (lines == LineChoice::Chinese) {
         return tag == LanguageTag::ChsEng ? LanguageTag::Chs
                                           : (tag == LanguageTag::ChtEng ? LanguageTag::Cht : tag);

@@ -1,5 +1,6 @@
 // ASS/SSA events into cues. The Format line of [Events] names the fields; without one the usual
-// V4+ order is taken. Comment lines are no cues; they stay in the source for writing back.
+// V4+ order is taken. Comment lines are no cues; they stay in the source for writing back, and
+// those timed by syllable are kept aside as the lines of a song.
 #include <string>
 #include <unordered_map>
 
@@ -147,9 +148,13 @@ SubtitleDocument ReadAss(std::string_view utf8) {
             }
             continue;
         }
-        if (!StartsWithNoCase(trimmed, "Dialogue:"))
+        // A karaoke effect is made from Comment lines timed by syllable: they are the song's own
+        // lines, kept aside for the conversions that want the words without the effect.
+        const bool dialogue = StartsWithNoCase(trimmed, "Dialogue:");
+        if (!dialogue && !StartsWithNoCase(trimmed, "Comment:"))
             continue;
-        const std::size_t bodyAt = static_cast<std::size_t>(trimmed.data() - line.data()) + 9;
+        const std::size_t bodyAt =
+            static_cast<std::size_t>(trimmed.data() - line.data()) + (dialogue ? 9 : 8);
         const std::vector<std::string_view> fields =
             SplitAssFields(line.substr(bodyAt), layout.count);
         const auto start =
@@ -157,7 +162,7 @@ SubtitleDocument ReadAss(std::string_view utf8) {
         const auto end =
             fields.size() == layout.count ? ParseClockTime(fields[layout.end]) : std::nullopt;
         if (!start || !end) {
-            ++unreadable;
+            unreadable += dialogue;
             continue;
         }
         SubtitleCue cue;
@@ -174,7 +179,10 @@ SubtitleDocument ReadAss(std::string_view utf8) {
             if (const auto found = styles.alignment.find(cue.style);
                 found != styles.alignment.end())
                 cue.alignment = found->second;
-        document.cues.push_back(cue);
+        if (dialogue)
+            document.cues.push_back(cue);
+        else if (cue.text.find("\\k") != std::string_view::npos && cue.endMs > cue.startMs)
+            document.karaokeLines.push_back(cue);
     }
 
     document.assFields = std::move(eventFields);

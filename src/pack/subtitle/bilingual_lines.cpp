@@ -64,12 +64,15 @@ std::string_view LineChoiceName(LineChoice choice) {
             return "chinese";
         case LineChoice::English:
             return "english";
+        case LineChoice::Japanese:
+            return "japanese";
     }
     return "both";
 }
 
 bool ParseLineChoice(std::string_view name, LineChoice& out) {
-    for (LineChoice choice : {LineChoice::Both, LineChoice::Chinese, LineChoice::English})
+    for (LineChoice choice :
+         {LineChoice::Both, LineChoice::Chinese, LineChoice::English, LineChoice::Japanese})
         if (EqualsAsciiNoCase(name, LineChoiceName(choice))) {
             out = choice;
             return true;
@@ -87,8 +90,9 @@ LineLanguage CueLineLanguage(std::string_view line, CueFormat format, bool engli
 void KeepLanguage(SubtitleDocument& document, LineChoice choice) {
     if (choice == LineChoice::Both)
         return;
-    const LineLanguage other =
-        choice == LineChoice::Chinese ? LineLanguage::English : LineLanguage::Chinese;
+    const LineLanguage wanted = choice == LineChoice::Chinese   ? LineLanguage::Chinese
+                                : choice == LineChoice::English ? LineLanguage::English
+                                                                : LineLanguage::Japanese;
     const bool ass = document.format == CueFormat::Ass;
     for (SubtitleCue& cue : document.cues) {
         if (cue.dropped)
@@ -103,7 +107,7 @@ void KeepLanguage(SubtitleDocument& document, LineChoice choice) {
             const LineLanguage language = englishStyle || split.englishReset
                                               ? LineLanguage::English
                                               : SpokenLineLanguage(split.plain);
-            if (language == other) {
+            if (language != wanted && language != LineLanguage::Other) {
                 carried.append(split.markup);
                 changed = true;
                 continue;

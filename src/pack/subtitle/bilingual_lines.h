@@ -2,8 +2,9 @@
 // One language of a bilingual subtitle: the site's subtitles carry a Chinese line and an English
 // line in one cue, and a reader of one language wants the other gone. A line is Chinese when it
 // holds a Han character, English when it holds four or more Latin letters and no Han; any other
-// line ("♪", "OK", "——") stays with its cue. In ASS, an event in a style named for English
-// (Eng, EN, English) counts as English whatever its lines.
+// line ("♪", "OK", "——") stays with its cue. A line with kana is Japanese, so that the Japanese of
+// a Japanese-Chinese fansub is a language of its own rather than Chinese for its kanji. In ASS, an
+// event in a style named for English (Eng, EN, English) counts as English whatever its lines.
 #include <string_view>
 
 #include "pack/encoding/line_language.h"
@@ -11,9 +12,9 @@
 
 namespace varneth::pack {
 
-enum class LineChoice { Both, Chinese, English };
+enum class LineChoice { Both, Chinese, English, Japanese };
 
-// "both", "chinese", "english", as the command line writes them.
+// "both", "chinese", "english", "japanese", as the command line writes them.
 std::string_view LineChoiceName(LineChoice choice);
 bool ParseLineChoice(std::string_view name, LineChoice& out);
 
@@ -21,7 +22,7 @@ bool ParseLineChoice(std::string_view name, LineChoice& out);
 // event whose style says English.
 LineLanguage CueLineLanguage(std::string_view line, CueFormat format, bool englishStyle);
 
-// Drops the other language's lines from every cue, and every cue left with nothing to show. The
+// Drops the other languages' lines from every cue, and every cue left with nothing to show. The
 // markup of a dropped line moves to the next kept line, so that "{\an8}" or "<i>" still applies.
 void KeepLanguage(SubtitleDocument& document, LineChoice choice);
 

@@ -12,6 +12,10 @@ std::string AssTextToSrt(std::string_view assText);
 // WebVTT text: <i>, <b> and <u> stay, other tags (voices, classes, timestamps, ruby) go, and the
 // character references are written out.
 std::string VttTextToSrt(std::string_view vttText);
+// SRT text for a TV: ASS override blocks go ("{\\an8}" and the other top positions become one
+// "{\\an8}" at the start), tags other than <i>, <b>, <u> and <font color> go, and the character
+// references are written out.
+std::string CleanSrtText(std::string_view srtText);
 // SRT text as read: its lines without blank ones, which would end the cue.
 std::string SrtTextToSrt(std::string_view srtText);
 

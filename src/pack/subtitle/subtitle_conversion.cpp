@@ -1,85 +1,13 @@
 #include "pack/subtitle/subtitle_conversion.h"
 
 #include <algorithm>
-#include <tuple>
 
 #include "pack/subtitle/ass_syntax.h"
+#include "pack/subtitle/conversion_steps.h"
 #include "pack/subtitle/cue_budget.h"
-#include "pack/subtitle/srt_text.h"
 
 namespace varneth::pack {
 namespace {
-
-struct SrtCue {
-    const SubtitleCue* cue;
-    std::string text;
-    std::size_t order;
-};
-
-std::string TextForSrt(const SubtitleDocument& document, const SubtitleCue& cue) {
-    std::string text;
-    switch (document.format) {
-        case CueFormat::Ass:
-            text = AssTextToSrt(cue.text);
-            break;
-        case CueFormat::WebVtt:
-            text = VttTextToSrt(cue.text);
-            break;
-        default:
-            return SrtTextToSrt(cue.text);  // an SRT's own position marks are in its text
-    }
-    // SRT players that honour a position at all honour "{\an8}", the top; the rest is bottom.
-    if (!text.empty() && cue.alignment >= 7)
-        text.insert(0, "{\\an8}");
-    return text;
-}
-
-// Cues sorted by start, the copies an ASS layers for outline and shadow made one, and nothing
-// that shows nothing.
-std::string WriteDocumentAsSrt(const SubtitleDocument& document, std::vector<std::string>& notes) {
-    std::vector<SrtCue> cues;
-    cues.reserve(document.cues.size());
-    std::size_t backwards = 0;
-    for (const SubtitleCue& cue : document.cues) {
-        if (cue.dropped || cue.endMs <= 0)
-            continue;
-        if (cue.endMs < cue.startMs) {
-            ++backwards;
-            continue;
-        }
-        std::string text = TextForSrt(document, cue);
-        if (!text.empty())
-            cues.push_back({&cue, std::move(text), cues.size()});
-    }
-    if (backwards > 0)
-        notes.push_back(std::to_string(backwards) + " cues that end before they start left out");
-
-    const auto key = [](const SrtCue& c) {
-        return std::tie(c.cue->startMs, c.cue->endMs, c.text, c.order);
-    };
-    std::sort(cues.begin(), cues.end(),
-              [&](const SrtCue& a, const SrtCue& b) { return key(a) < key(b); });
-    cues.erase(std::unique(cues.begin(), cues.end(),
-                           [](const SrtCue& a, const SrtCue& b) {
-                               return a.cue->startMs == b.cue->startMs &&
-                                      a.cue->endMs == b.cue->endMs && a.text == b.text;
-                           }),
-               cues.end());
-    // Cues that start together keep the order of the source: the first is drawn lowest.
-    std::sort(cues.begin(), cues.end(), [](const SrtCue& a, const SrtCue& b) {
-        return std::tie(a.cue->startMs, a.order) < std::tie(b.cue->startMs, b.order);
-    });
-
-    std::vector<const SubtitleCue*> written;
-    std::vector<std::string_view> texts;
-    written.reserve(cues.size());
-    texts.reserve(cues.size());
-    for (const SrtCue& cue : cues) {
-        written.push_back(cue.cue);
-        texts.push_back(cue.text);
-    }
-    return WriteSrt(written, texts, document.lineEnd);
-}
 
 ConvertedSubtitle AsItCame(std::string_view utf8, CueFormat format, std::string note) {
     ConvertedSubtitle result;
@@ -99,6 +27,19 @@ bool ParseSubtitleTarget(std::string_view name, SubtitleTarget& out) {
     for (SubtitleTarget target : {SubtitleTarget::Keep, SubtitleTarget::Srt})
         if (EqualsAsciiNoCase(name, SubtitleTargetName(target))) {
             out = target;
+            return true;
+        }
+    return false;
+}
+
+std::string_view SubtitleContentName(bool dialogueOnly) {
+    return dialogueOnly ? "dialogue" : "all";
+}
+
+bool ParseSubtitleContent(std::string_view name, bool& dialogueOnly) {
+    for (bool value : {true, false})
+        if (EqualsAsciiNoCase(name, SubtitleContentName(value))) {
+            dialogueOnly = value;
             return true;
         }
     return false;
@@ -137,6 +78,8 @@ std::string ConversionArguments(const SubtitleConversion& conversion) {
         add("--shift", std::to_string(conversion.shiftMs));
     if (conversion.fps)
         add("--fps", FrameRateChangeText(*conversion.fps));
+    if (!conversion.dialogueOnly)
+        add("--content", SubtitleContentName(conversion.dialogueOnly));
     return words;
 }
 
@@ -167,22 +110,28 @@ ConvertedSubtitle ConvertSubtitle(std::string_view utf8, const SubtitleConversio
     if (document.cues.empty())
         return AsItCame(utf8, format, "not converted: no cue could be read");
     ConvertedSubtitle result;
-    result.notes = std::move(document.notes);
-
-    KeepLanguage(document, conversion.lines);
-    // The frame rate first: a shift is measured against the video as it plays.
-    if (conversion.fps)
-        ChangeFrameRate(document, *conversion.fps);
-    ShiftCues(document,
-              std::clamp<std::int64_t>(conversion.shiftMs, -kMaxCueTimeMs - 1, kMaxCueTimeMs + 1));
+    StepOutput output;
+    output.notes = std::move(document.notes);
 
     const bool srt = conversion.format == SubtitleTarget::Srt || format == CueFormat::Srt;
+    const StepInput input{conversion, srt ? CueFormat::Srt : format};
+    for (const ConversionStep& step : ConversionSteps())
+        step.run(document, input, output);
+    result.notes = std::move(output.notes);
+
+    result.format = input.writtenAs;
     if (srt) {
-        result.text = WriteDocumentAsSrt(document, result.notes);
-        result.format = CueFormat::Srt;
+        std::vector<const SubtitleCue*> cues;
+        std::vector<std::string_view> texts;
+        cues.reserve(document.cues.size());
+        texts.reserve(document.cues.size());
+        for (const SubtitleCue& cue : document.cues) {
+            cues.push_back(&cue);
+            texts.push_back(cue.text);
+        }
+        result.text = WriteSrt(cues, texts, document.lineEnd);
     } else {
         result.text = format == CueFormat::Ass ? WriteAss(document) : WriteVtt(document);
-        result.format = format;
     }
     const bool anyLeft = std::any_of(document.cues.begin(), document.cues.end(),
                                      [](const SubtitleCue& cue) { return !cue.dropped; });
@@ -190,6 +139,10 @@ ConvertedSubtitle ConvertSubtitle(std::string_view utf8, const SubtitleConversio
         return AsItCame(utf8, format, "not converted: nothing would be left; written as it came");
     if (!result.notes.empty())
         result.notes.insert(result.notes.begin(), "converted as far as it goes");
+    // What dialogue-only did is no fault: it follows the faults, if any.
+    result.dialogueNote = DialogueNote(output.dialogue);
+    if (!result.dialogueNote.empty())
+        result.notes.push_back(result.dialogueNote);
     result.changed = true;
     return result;
 }

@@ -27,21 +27,31 @@ struct SubtitleConversion {
     LineChoice lines = LineChoice::Both;
     std::int64_t shiftMs = 0;  // later when positive
     std::optional<FrameRateChange> fps;
+    // With SRT asked for: signs and effects out, a song as its lines, copies folded, overlaps
+    // merged. On by default: an SRT is made for a TV that shows one plain cue at a time.
+    bool dialogueOnly = true;
 
     bool operator==(const SubtitleConversion&) const = default;
-    [[nodiscard]] bool changesNothing() const { return *this == SubtitleConversion{}; }
+    // Dialogue-only is part of writing SRT: without SRT asked for, it changes nothing.
+    [[nodiscard]] bool changesNothing() const {
+        return format == SubtitleTarget::Keep && lines == LineChoice::Both && shiftMs == 0 && !fps;
+    }
 };
 
 // "-1500", "+250", "0": whole milliseconds, within 99:59:59.999 either way.
 bool ParseShiftMs(std::string_view text, std::int64_t& out);
+// "dialogue" or "all", as the command line writes what an SRT keeps.
+std::string_view SubtitleContentName(bool dialogueOnly);
+bool ParseSubtitleContent(std::string_view name, bool& dialogueOnly);
 // The command-line words for the conversion, "--format srt --lines chinese --shift -1500
-// --fps 25:23.976", leaving out what is the default; empty for no conversion.
+// --fps 25:23.976 --content all", leaving out what is the default; empty for no conversion.
 std::string ConversionArguments(const SubtitleConversion& conversion);
 
 struct ConvertedSubtitle {
     std::string text;                       // UTF-8
     CueFormat format = CueFormat::Unknown;  // of what is written
     std::vector<std::string> notes;         // for the user, in the program's words
+    std::string dialogueNote;               // what dialogue-only did, also the last of `notes`
     bool changed = false;                   // false: `text` is the input as it came
 };
 

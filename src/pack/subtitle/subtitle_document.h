@@ -51,6 +51,7 @@ struct SubtitleDocument {
     CueFormat format = CueFormat::Unknown;
     std::string_view source;                  // the text read; the document must not outlive it
     std::vector<SubtitleCue> cues;            // in source order
+    std::vector<SubtitleCue> karaokeLines;    // ASS: Comment events timed by "\k", never written
     std::vector<std::string> notes;           // what the reader could not take, for the user
     std::vector<std::string_view> assFields;  // ASS: the Format line's field names, in order
     std::string_view lineEnd = "\n";          // the source's own, for what is written

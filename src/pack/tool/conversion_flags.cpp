@@ -9,7 +9,7 @@ namespace varneth::pack::tool {
 
 const std::vector<std::string_view>& ConversionFlags() {
     static const std::vector<std::string_view> kFlags = {
-        "--encoding", "--script", "--format", "--lines", "--shift", "--fps", "--tags"};
+        "--encoding", "--script", "--format", "--lines", "--content", "--shift", "--fps", "--tags"};
     return kFlags;
 }
 
@@ -29,7 +29,11 @@ bool ReadConversion(const Parsed& parsed, ExtractOptions& options, std::string& 
         return bad("unknown format (keep or srt)", *v);
     }
     if (auto v = parsed.value("--lines"); v && !ParseLineChoice(*v, options.subtitle.lines)) {
-        return bad("unknown lines (both, chinese or english)", *v);
+        return bad("unknown lines (both, chinese, english or japanese)", *v);
+    }
+    if (auto v = parsed.value("--content");
+        v && !ParseSubtitleContent(*v, options.subtitle.dialogueOnly)) {
+        return bad("unknown content (dialogue or all)", *v);
     }
     if (auto v = parsed.value("--shift"); v && !ParseShiftMs(*v, options.subtitle.shiftMs)) {
         return bad("bad shift in milliseconds", *v);

@@ -43,10 +43,12 @@ int LanguageRank(LanguageTag tag) {
             return 3;
         case LanguageTag::Eng:
             return 4;
+        case LanguageTag::Jpn:
+            return 5;
         case LanguageTag::Unknown:
             break;
     }
-    return 5;
+    return 6;
 }
 
 QString WhyNotExtracted(const PackEntry& entry) {
@@ -125,6 +127,8 @@ QString LanguageText(LanguageTag tag) {
             return QStringLiteral("繁英双语");
         case LanguageTag::Eng:
             return QStringLiteral("英文");
+        case LanguageTag::Jpn:
+            return QStringLiteral("日文");
         case LanguageTag::Unknown:
             break;
     }

@@ -54,6 +54,7 @@ PackOptionsPanel::PackOptionsPanel(const QString& packFolder, const PackWindowHo
       deletePackBox_(new QCheckBox(QStringLiteral("解压后删除字幕包"), this)),
       formatBox_(new QComboBox(this)),
       linesBox_(new QComboBox(this)),
+      dialogueOnlyBox_(new QCheckBox(QStringLiteral("只要对白"), this)),
       shiftBox_(new QDoubleSpinBox(this)),
       fpsFromBox_(RateBox(this, "fpsFrom")),
       fpsToBox_(RateBox(this, "fpsTo")),
@@ -113,16 +114,23 @@ PackOptionsPanel::PackOptionsPanel(const QString& packFolder, const PackWindowHo
     connect(episodesButton_, &QPushButton::clicked, this, &PackOptionsPanel::OnChooseEpisodes);
 }
 
-// "格式" (keep or SRT), "双语" (both lines, or one language) and "时间" (a shift in seconds and a
-// frame-rate change), applied to every subtitle chosen.
+// "格式" (keep or SRT, and for SRT whether only dialogue and songs stay), "双语" (both lines, or
+// one language) and "时间" (a shift in seconds and a frame-rate change), applied to every subtitle
+// chosen.
 QLayout* PackOptionsPanel::MakeConversionRow() {
     formatBox_->setObjectName(QStringLiteral("subtitleFormat"));
     formatBox_->addItem(QStringLiteral("保持原样"), static_cast<int>(pack::SubtitleTarget::Keep));
     formatBox_->addItem(QStringLiteral("SRT"), static_cast<int>(pack::SubtitleTarget::Srt));
+    // On with SRT, as an SRT is written for a TV; it means nothing for a format kept.
+    dialogueOnlyBox_->setObjectName(QStringLiteral("dialogueOnly"));
+    dialogueOnlyBox_->setChecked(true);
+    dialogueOnlyBox_->setEnabled(false);
+    dialogueOnlyBox_->setToolTip(QStringLiteral("去掉特效、注释和画面文字，歌词保留为普通字幕"));
     linesBox_->setObjectName(QStringLiteral("subtitleLines"));
     linesBox_->addItem(QStringLiteral("保留双语"), static_cast<int>(pack::LineChoice::Both));
     linesBox_->addItem(QStringLiteral("只要中文"), static_cast<int>(pack::LineChoice::Chinese));
     linesBox_->addItem(QStringLiteral("只要英文"), static_cast<int>(pack::LineChoice::English));
+    linesBox_->addItem(QStringLiteral("只要日文"), static_cast<int>(pack::LineChoice::Japanese));
     shiftBox_->setObjectName(QStringLiteral("timeShift"));
     shiftBox_->setDecimals(1);
     shiftBox_->setSingleStep(0.1);
@@ -133,6 +141,7 @@ QLayout* PackOptionsPanel::MakeConversionRow() {
 
     auto* row = new QHBoxLayout;
     row->addWidget(formatBox_);
+    row->addWidget(dialogueOnlyBox_);
     row->addSpacing(16);
     row->addWidget(new QLabel(QStringLiteral("双语："), this));
     row->addWidget(linesBox_);
@@ -147,6 +156,11 @@ QLayout* PackOptionsPanel::MakeConversionRow() {
     for (QComboBox* box : {formatBox_, linesBox_, fpsFromBox_, fpsToBox_})
         connect(box, &QComboBox::currentIndexChanged, this, &PackOptionsPanel::conversionChanged);
     connect(shiftBox_, &QDoubleSpinBox::valueChanged, this, &PackOptionsPanel::conversionChanged);
+    connect(formatBox_, &QComboBox::currentIndexChanged, this, [this] {
+        dialogueOnlyBox_->setEnabled(formatBox_->currentData().toInt() ==
+                                     static_cast<int>(pack::SubtitleTarget::Srt));
+    });
+    connect(dialogueOnlyBox_, &QCheckBox::toggled, this, &PackOptionsPanel::conversionChanged);
     return row;
 }
 
@@ -162,6 +176,7 @@ ExtractionChoice PackOptionsPanel::Choice() const {
     choice.deletePack = deletePackBox_->isChecked();
     choice.subtitle.format = static_cast<pack::SubtitleTarget>(formatBox_->currentData().toInt());
     choice.subtitle.lines = static_cast<pack::LineChoice>(linesBox_->currentData().toInt());
+    choice.subtitle.dialogueOnly = dialogueOnlyBox_->isChecked();
     choice.subtitle.shiftMs = std::llround(shiftBox_->value() * 1000.0);
     const auto from = static_cast<pack::FrameRate>(fpsFromBox_->currentData().toInt());
     const auto to = static_cast<pack::FrameRate>(fpsToBox_->currentData().toInt());

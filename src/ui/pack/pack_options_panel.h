@@ -66,6 +66,7 @@ class PackOptionsPanel : public QGroupBox {
     QCheckBox* deletePackBox_;
     QComboBox* formatBox_;
     QComboBox* linesBox_;
+    QCheckBox* dialogueOnlyBox_;
     QDoubleSpinBox* shiftBox_;
     QComboBox* fpsFromBox_;
     QComboBox* fpsToBox_;

@@ -242,6 +242,8 @@ void PackPreview::ShowText() {
         info += QStringLiteral("　有无法解码的字节");
     if (converting && converted.changed)
         info += QStringLiteral("　显示转换后的结果");
+    if (converting && converted.changed && !converted.dialogueNote.empty())
+        info += QStringLiteral("（%1）").arg(QString::fromStdString(converted.dialogueNote));
     else if (converting && !converted.notes.empty())
         info += QStringLiteral("　不能转换，按原样写入");
     if (more || decoded.truncated)

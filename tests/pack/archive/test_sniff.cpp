@@ -37,6 +37,12 @@ TEST(SniffBytes, TellsPacksSubtitlesAndPages) {
          "srt with CR LF"},
         {"\xEF\xBB\xBF\n1\n00:00:01,000 --> 00:00:02,000\n"s, FileKind::Subtitle,
          SubtitleFormat::Srt, "srt after a mark and a blank line"},
+        {"\xEF\xBB\xBF"
+         "00:00:06,500 --> 00:00:08,000\nHi\n"s,
+         FileKind::Subtitle, SubtitleFormat::Srt,
+         "srt without cue numbers, as the reader takes it"},
+        {"12:30 --> the page moved\n", FileKind::WebPage, SubtitleFormat::None,
+         "an arrow in a sentence is no timing line"},
         {"\xFF\xFE"
          "1\0\n\0"
          "0\0"

@@ -28,7 +28,7 @@ ExtractionPlan FullPlan() {
     a.conversion.recode = {TargetEncoding::Gb18030, ScriptChange::ToTraditional,
                            TextEncoding::Big5};
     a.conversion.subtitle = {SubtitleTarget::Srt, LineChoice::English, -1500,
-                             FrameRateChange{FrameRate::Pal25, FrameRate::Film23976}};
+                             FrameRateChange{FrameRate::Pal25, FrameRate::Film23976}, false};
     a.conversion.tags = NamingProfile::Iso;
     a.tag = LanguageTag::ChtEng;
     PlannedEntry b;

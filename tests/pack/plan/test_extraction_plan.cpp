@@ -295,6 +295,34 @@ constexpr const char* kBilingualAss =
     "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
     "Dialogue: 0,0:00:01.00,0:00:02.50,Default,,0,0,0,,你好，世界\\NHello, world\n";
 
+// A Japanese-Chinese subtitle named for a video is tagged for the language it keeps.
+TEST(ExtractionPlan, JapaneseChineseTaggedForWhatItKeeps) {
+    ScratchFolder folder;
+    const std::string ass =
+        "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, "
+        "Text\nDialogue: "
+        "0,0:00:01.00,0:00:02.50,Default,,0,0,0,,今日は何して遊ぶの\\N今天玩什么呢\n"
+        "Dialogue: "
+        "0,0:00:03.00,0:00:04.50,Default,,0,0,0,,それは昨日やったでしょ\\N昨天不是玩过了吗\n";
+    ASSERT_TRUE(WritePack(folder / "p.zip", {{"Film.JPSC.ass", ass}}));
+    ASSERT_TRUE(WriteFile(folder / "Film.mkv", ""));
+    const PackListing index = ListPack(folder / "p.zip");
+    const std::vector<LanguageTag> tags = GuessEntryLanguages(folder / "p.zip", index);
+    const struct {
+        LineChoice lines;
+        const char* target;
+    } cases[] = {{LineChoice::Japanese, "Film.jpn.srt"}, {LineChoice::Chinese, "Film.chs.srt"}};
+    for (const auto& c : cases) {
+        ExtractOptions options;
+        options.forVideo = folder / "Film.mkv";
+        options.subtitle.format = SubtitleTarget::Srt;
+        options.subtitle.lines = c.lines;
+        const ExtractionPlan plan = MakePlan(folder / "p.zip", index, options, tags);
+        ASSERT_EQ(plan.entries.size(), 1u);
+        EXPECT_EQ(plan.entries[0].target, folder / c.target) << LineChoiceName(c.lines);
+    }
+}
+
 // Each subtitle converted as its plan says, named for what it became; what cannot become SRT
 // keeps its own extension and says why.
 TEST(ExtractionPlan, SubtitleConversionsNameWhatTheyBecome) {

@@ -157,8 +157,16 @@ TEST(SubtitleConversion, CommandLineWords) {
     EXPECT_EQ(ConversionArguments(conversion),
               "--format srt --lines chinese --shift -1500 --fps 25:23.976");
     EXPECT_FALSE(conversion.changesNothing());
+    ASSERT_TRUE(ParseSubtitleContent("all", conversion.dialogueOnly));
+    EXPECT_EQ(ConversionArguments(conversion),
+              "--format srt --lines chinese --shift -1500 --fps 25:23.976 --content all");
+    SubtitleConversion keepAll;
+    keepAll.dialogueOnly = false;
+    EXPECT_TRUE(keepAll.changesNothing()) << "dialogue-only belongs to writing SRT";
 
     SubtitleTarget target;
+    bool dialogueOnly = true;
+    EXPECT_FALSE(ParseSubtitleContent("signs", dialogueOnly));
     LineChoice lines;
     std::int64_t shift = 0;
     NamingProfile profile;

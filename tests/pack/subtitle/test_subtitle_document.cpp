@@ -94,7 +94,7 @@ TEST(AssToSrt, EachEventBecomesItsCue) {
     };
     for (const AssEventCase& c : cases) {
         const ConvertedSubtitle converted =
-            ConvertSubtitle(Ass(c.events), {SubtitleTarget::Srt, LineChoice::Both, 0, {}});
+            ConvertSubtitle(Ass(c.events), {SubtitleTarget::Srt, LineChoice::Both, 0, {}, false});
         const std::string expected = c.srt.empty() ? Ass(c.events) : c.srt;
         EXPECT_EQ(converted.text, expected) << c.why;
         EXPECT_EQ(converted.changed, !c.srt.empty()) << c.why;
@@ -199,6 +199,23 @@ TEST(SrtAndVttReading, Quirks) {
          {"{\\an8}Hi <i>there</i> & you", "B"},
          {1000, 3000},
          "WebVTT blocks, settings, tags"},
+        {"WEBVTT\n\n00:01.000 --> 00:02.000\n&#8212;&#x4E2D;&#X6587; &#0; &#xD800; &#12 "
+         "&#x110000;\n",
+         {"\xE2\x80\x94中文 &#0; &#xD800; &#12 &#x110000;"},
+         {1000},
+         "numeric references, and numbers that name no character"},
+        {"8\n00:00:01,000 --> 00:00:02,000\n{\\pos(99,242)}原创翻译  双语字幕\n\n"
+         "9\n00:00:03,000 --> 00:00:04,000\nmiddle and horiz{\\an6}ontally\n\n"
+         "10\n00:00:05,000 --> 00:00:06,000\nup {\\an8}<font color=\"#B5A642\">there</font>\n",
+         {"原创翻译  双语字幕", "middle and horizontally",
+          "{\\an8}up <font color=\"#B5A642\">there</font>"},
+         {1000, 3000, 5000},
+         "ASS overrides in SRT go, a top position stays as {\\an8}"},
+        {"1\n00:00:01,000 --> 00:00:02,000\n<i>a</i> <s>b</s> <font size=\"35\">c</font> "
+         "<yyyy>d</invalid_tag> a < b &#38; &lt;\n\n2\n00:00:03,000 --> 00:00:04,000\n&lt;3\n",
+         {"<i>a</i> b c d a < b & <", "<3"},
+         {1000, 3000},
+         "tags no player knows go; kept ones and text with a < stay; references in SRT"},
     };
     for (const ReadCase& c : cases) {
         const ConvertedSubtitle converted =

@@ -147,7 +147,11 @@ class PackEpisodesTest : public PackWindowTestBase {
         WaitForPreview(*window);
         QVERIFY(PreviewText(*window).contains("Dialogue:"));
 
+        // "只要对白" belongs to SRT: on, and offered only once SRT is chosen.
+        auto* dialogueOnly = window->findChild<QCheckBox*>("dialogueOnly");
+        QVERIFY(dialogueOnly && dialogueOnly->isChecked() && !dialogueOnly->isEnabled());
         Choose(window->findChild<QComboBox*>("subtitleFormat"), "SRT");
+        QVERIFY(dialogueOnly->isEnabled());
         Choose(window->findChild<QComboBox*>("subtitleLines"), QStringLiteral("只要中文"));
         QCOMPARE(PreviewText(*window),
                  QStringLiteral("1\n00:00:01,000 --> 00:00:03,000\n我们没有多少时间了。\n\n"
