@@ -12,26 +12,6 @@
 namespace varneth::pack {
 namespace {
 
-// The tags this program names files with; any other text gives a name without a tag rather than
-// letting outside text into a file name.
-LanguageTag TagFromText(std::string_view text) {
-    for (const LanguageTag tag : {LanguageTag::Chs, LanguageTag::Cht, LanguageTag::ChsEng,
-                                  LanguageTag::ChtEng, LanguageTag::Eng})
-        if (TagText(tag) == text)
-            return tag;
-    return LanguageTag::Unknown;
-}
-
-// The path as the target's name is made from it: the written extension in place of its own.
-std::string WithExtension(const std::string& path, const std::string& extension) {
-    const std::size_t dot = path.rfind('.');
-    const std::size_t slash = path.rfind('/');
-    if (extension.empty() || dot == std::string::npos ||
-        (slash != std::string::npos && dot < slash))
-        return path;
-    return path.substr(0, dot + 1) + extension;
-}
-
 // The name as DisplayName shows the file it names: valid UTF-8 as it is, anything else repaired.
 std::string ShownName(std::string name) {
     bool exact = true;
@@ -93,10 +73,34 @@ Subtitles ReadSubtitles(const std::vector<SubtitleToPair>& subtitles) {
 
 }  // namespace
 
-EpisodeMatch PairEpisodes(const std::vector<SubtitleToPair>& subtitles,
-                          const std::vector<FolderVideo>& videos, NamingProfile profile) {
-    const Subtitles subs = ReadSubtitles(subtitles);
+// Any other text gives a name without a tag rather than letting outside text into a file name.
+LanguageTag TagFromText(std::string_view text) {
+    for (const LanguageTag tag : {LanguageTag::Chs, LanguageTag::Cht, LanguageTag::ChsEng,
+                                  LanguageTag::ChtEng, LanguageTag::Eng})
+        if (TagText(tag) == text)
+            return tag;
+    return LanguageTag::Unknown;
+}
+
+std::string NamingPathOf(const std::string& safePath, const std::string& targetExtension) {
+    const std::size_t dot = safePath.rfind('.');
+    const std::size_t slash = safePath.rfind('/');
+    if (targetExtension.empty() || dot == std::string::npos ||
+        (slash != std::string::npos && dot < slash))
+        return safePath;
+    return safePath.substr(0, dot + 1) + targetExtension;
+}
+
+bool NameFitsTheSystem(const std::filesystem::path& fileName) {
+    // The native form counts as the system does: bytes here, UTF-16 units on Windows.
+    return fileName.native().size() <= 255;
+}
+
+EpisodeDecisions DecideEpisodes(const std::vector<SubtitleToPair>& subtitles,
+                                const std::vector<FolderVideo>& videos) {
+    Subtitles subs = ReadSubtitles(subtitles);
     std::vector<std::string> videoNames;
+    videoNames.reserve(videos.size());
     for (const FolderVideo& video : videos)
         videoNames.push_back(video.name);
     const std::vector<EpisodeName> videoRead = ReadEpisodeNames(videoNames);
@@ -116,14 +120,12 @@ EpisodeMatch PairEpisodes(const std::vector<SubtitleToPair>& subtitles,
         videoSeason[v] = videoRead[v].season ? videoRead[v].season : folderSeason;
     }
 
-    EpisodeMatch match;
-    std::vector<std::optional<VideoNamer>> namers(videos.size());  // made on a video's first pair
-    std::vector<std::vector<EpisodePair>> pairsPerVideo(videos.size());
+    EpisodeDecisions out;
+    out.decisions.reserve(subtitles.size());
     for (std::size_t i = 0; i < subtitles.size(); ++i) {
-        const EpisodeName& read = subs.read[i];
-        const auto unpaired = [&](UnpairedReason reason) {
-            match.unpaired.push_back({subtitles[i].entry, subtitles[i].path, reason, read});
-        };
+        EpisodeDecision& decision = out.decisions.emplace_back();
+        const EpisodeName& read = decision.read = subs.read[i];
+        const auto unpaired = [&](UnpairedReason reason) { decision.reason = reason; };
         if (read.special || read.range || !read.episode) {
             unpaired(read.special ? UnpairedReason::Special
                      : read.range ? UnpairedReason::EpisodeRange
@@ -153,23 +155,43 @@ EpisodeMatch PairEpisodes(const std::vector<SubtitleToPair>& subtitles,
             unpaired(claims.empty() ? UnpairedReason::NoVideo : UnpairedReason::TwoVideos);
             continue;
         }
-        const std::size_t v = claims.front();
+        decision.video = claims.front();
+        decision.season = season ? season : videoSeason[claims.front()];
+    }
+    out.namingPaths = std::move(subs.namingPaths);
+    return out;
+}
+
+EpisodeMatch MatchFromDecisions(const std::vector<SubtitleToPair>& subtitles,
+                                const std::vector<FolderVideo>& videos,
+                                const EpisodeDecisions& decided, NamingProfile profile) {
+    EpisodeMatch match;
+    std::vector<std::optional<VideoNamer>> namers(videos.size());  // made on a video's first pair
+    std::vector<std::vector<EpisodePair>> pairsPerVideo(videos.size());
+    for (std::size_t i = 0; i < subtitles.size(); ++i) {
+        const EpisodeDecision& decision = decided.decisions[i];
+        if (!decision.video) {
+            match.unpaired.push_back(
+                {subtitles[i].entry, subtitles[i].path, decision.reason, decision.read});
+            continue;
+        }
+        const std::size_t v = *decision.video;
         if (!namers[v])
             namers[v].emplace(videos[v].path, profile);
         VideoNamer& namer = *namers[v];
         // The name is made once and becomes both the path and its shown form.
         std::string name =
-            namer.TargetNameFor(WithExtension(subs.namingPaths[i], subtitles[i].targetExtension),
+            namer.TargetNameFor(NamingPathOf(decided.namingPaths[i], subtitles[i].targetExtension),
                                 TagFromText(subtitles[i].tag));
-        EpisodePair pair{subtitles[i].entry,
-                         subtitles[i].path,
-                         videos[v],
-                         namer.folder() / PathFromUtf8(name),
-                         ShownName(std::move(name)),
-                         season ? season : videoSeason[v],
-                         *read.episode,
-                         subtitles[i].tag};
-        pairsPerVideo[v].push_back(std::move(pair));
+        std::filesystem::path target = namer.folder() / PathFromUtf8(name);
+        if (!NameFitsTheSystem(target.filename())) {
+            match.unpaired.push_back({subtitles[i].entry, subtitles[i].path,
+                                      UnpairedReason::NameTooLong, decision.read});
+            continue;
+        }
+        pairsPerVideo[v].push_back({subtitles[i].entry, subtitles[i].path, videos[v],
+                                    std::move(target), ShownName(std::move(name)), decision.season,
+                                    *decision.read.episode, subtitles[i].tag});
     }
 
     // By video, each in the subtitles' order.
@@ -177,17 +199,18 @@ EpisodeMatch PairEpisodes(const std::vector<SubtitleToPair>& subtitles,
     for (const std::vector<EpisodePair>& pairs : pairsPerVideo)
         pairCount += pairs.size();
     match.pairs.reserve(pairCount);
-    std::vector<bool> paired(videos.size(), false);
     for (std::size_t v = 0; v < videos.size(); ++v) {
-        for (EpisodePair& pair : pairsPerVideo[v]) {
-            paired[v] = true;
-            match.pairs.push_back(std::move(pair));
-        }
-    }
-    for (std::size_t v = 0; v < videos.size(); ++v)
-        if (!paired[v])
+        if (pairsPerVideo[v].empty())
             match.videosWithout.push_back(videos[v]);
+        for (EpisodePair& pair : pairsPerVideo[v])
+            match.pairs.push_back(std::move(pair));
+    }
     return match;
+}
+
+EpisodeMatch PairEpisodes(const std::vector<SubtitleToPair>& subtitles,
+                          const std::vector<FolderVideo>& videos, NamingProfile profile) {
+    return MatchFromDecisions(subtitles, videos, DecideEpisodes(subtitles, videos), profile);
 }
 
 EpisodeMatch MatchEpisodes(const std::vector<SubtitleToPair>& subtitles,
@@ -217,6 +240,8 @@ std::string_view UnpairedMessage(UnpairedReason reason) {
             return "视频名里没有季，无法确定是哪一季";
         case UnpairedReason::TwoVideos:
             return "同一季里有两个视频是这一集";
+        case UnpairedReason::NameTooLong:
+            return "视频名太长：字幕名必须以视频名开头，加上语言标记后超出系统允许的文件名长度";
     }
     return "";
 }
@@ -237,6 +262,8 @@ std::string_view UnpairedKey(UnpairedReason reason) {
             return "videoWithoutSeason";
         case UnpairedReason::TwoVideos:
             return "twoVideos";
+        case UnpairedReason::NameTooLong:
+            return "nameTooLong";
     }
     return "";
 }
