@@ -91,11 +91,6 @@ std::string NamingPathOf(const std::string& safePath, const std::string& targetE
     return safePath.substr(0, dot + 1) + targetExtension;
 }
 
-bool NameFitsTheSystem(const std::filesystem::path& fileName) {
-    // The native form counts as the system does: bytes here, UTF-16 units on Windows.
-    return fileName.native().size() <= 255;
-}
-
 EpisodeDecisions DecideEpisodes(const std::vector<SubtitleToPair>& subtitles,
                                 const std::vector<FolderVideo>& videos) {
     Subtitles subs = ReadSubtitles(subtitles);

@@ -96,10 +96,6 @@ std::string NamingPathOf(const std::string& safePath, const std::string& targetE
 // The tags this program names files with, from their text; Unknown for any other text.
 LanguageTag TagFromText(std::string_view text);
 
-// Whether a file name fits the system's limit on one name (255 bytes here, 255 UTF-16 units on
-// Windows). A subtitle beside a video starts with the video's stem, so it cannot be shortened.
-bool NameFitsTheSystem(const std::filesystem::path& fileName);
-
 // The match from decisions already made: the pairs named beside their videos.
 EpisodeMatch MatchFromDecisions(const std::vector<SubtitleToPair>& subtitles,
                                 const std::vector<FolderVideo>& videos,

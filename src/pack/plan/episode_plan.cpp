@@ -30,10 +30,7 @@ class EpisodeReading {
 namespace {
 
 std::string_view LeftOutWords(UnpairedReason reason) {
-    return reason == UnpairedReason::NameTooLong
-               ? "the name beside the video is too long for the system; a subtitle's name must "
-                 "start with the video's, so it cannot be shortened"
-               : UnpairedKey(reason);
+    return reason == UnpairedReason::NameTooLong ? kNameTooLongDetail : UnpairedKey(reason);
 }
 
 }  // namespace

@@ -216,6 +216,10 @@ ExtractionPlan MakePlan(const std::filesystem::path& pack, const PackListing& in
         const std::string name = NameAfterConversion(*entry, planned);
         if (entry->subtitle && !options.forVideo.empty()) {
             planned.target = namer.TargetFor(name, planned.tag);
+            if (!NameFitsTheSystem(planned.target.filename())) {
+                planned.leftOut = {PackErrorKind::Io, std::string(kNameTooLongDetail)};
+                planned.target.clear();
+            }
         } else {
             planned.target = plan.folder / SafeRelativePath(name, options.keepFolders);
         }
