@@ -261,8 +261,22 @@ std::optional<Found> NumberFirstForm(std::string_view s) {
     return Found{number->value, std::nullopt, false, std::nullopt, number->end};
 }
 
-// S02, Season 2 (第二季 is read with the Han forms).
+// S02, Season 2, 2nd Season (第二季 is read with the Han forms). An ordinal before "season" wins:
+// in "2nd Season 24" the number after it is the episode.
 std::optional<int> SeasonAlone(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (!FreeBefore(s, i))
+            continue;
+        const auto ordinal = DigitsAt(s, i, 2);
+        if (!ordinal)
+            continue;
+        std::size_t j = ordinal->end;
+        if (!(HasAt(s, j, "st") || HasAt(s, j, "nd") || HasAt(s, j, "rd") || HasAt(s, j, "th")))
+            continue;
+        j += 2;
+        if (IsAnyOf(At(s, j), " ._-") && HasAt(s, j + 1, "season"))
+            return ordinal->value;
+    }
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (!FreeBefore(s, i))
             continue;

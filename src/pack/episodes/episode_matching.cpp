@@ -4,7 +4,10 @@
 #include <map>
 #include <set>
 
+#include "pack/base/name_parts.h"
 #include "pack/encoding/utf8_validity.h"
+#include "pack/episodes/episode_noise.h"
+#include "pack/episodes/episode_title.h"
 #include "pack/naming/safe_path.h"
 #include "pack/naming/video_naming.h"
 #include "pack/system/utf8_path.h"
@@ -64,6 +67,14 @@ Subtitles ReadSubtitles(const std::vector<SubtitleToPair>& subtitles) {
                 found = folders.emplace(folder, ReadEpisodeName(folder)).first;
             if (!read.season)
                 read.season = found->second.season;
+            // A file named by a hash in a folder named for the episode ("Show.S02E05.1080p/
+            // 160725_02.mkv"): the nearest folder that names one gives it.
+            if (!read.episode && !read.range && read.rule == EpisodeRule::None &&
+                found->second.episode && !found->second.special) {
+                read.episode = found->second.episode;
+                read.season = found->second.season ? found->second.season : read.season;
+                read.rule = found->second.rule;
+            }
             read.special = read.special || found->second.special || read.season == 0;
             end = start;
         }
@@ -99,6 +110,23 @@ EpisodeDecisions DecideEpisodes(const std::vector<SubtitleToPair>& subtitles,
     for (const FolderVideo& video : videos)
         videoNames.push_back(video.name);
     const std::vector<EpisodeName> videoRead = ReadEpisodeNames(videoNames);
+
+    // A lone number after the title counts where the title is the videos'.
+    std::set<std::string> titles;
+    for (std::size_t v = 0; v < videos.size(); ++v)
+        if (Regular(videoRead[v]))
+            if (std::string title = TitleOfVideo(CleanEpisodeName(videos[v].name)); !title.empty())
+                titles.insert(std::move(title));
+    for (std::size_t i = 0; i < subs.read.size() && !titles.empty(); ++i) {
+        EpisodeName& read = subs.read[i];
+        if (read.episode || read.range || read.special || read.rule != EpisodeRule::None)
+            continue;
+        if (const auto episode =
+                EpisodeAfterTitle(CleanEpisodeName(LastPart(subs.namingPaths[i])), titles)) {
+            read.episode = episode;
+            read.rule = EpisodeRule::AfterTitle;
+        }
+    }
 
     const std::set<int> folderSeasons = SeasonsOf(videoRead);
     const std::set<int> packSeasons = SeasonsOf(subs.read);

@@ -108,9 +108,13 @@ std::size_t NoiseAt(std::string_view s, std::size_t i) {
                                           number->value) != kResolutions.end();
         if (resolution && (At(s, end) == 'p' || At(s, end) == 'i') && freeAfter(end + 1))
             return end + 1 - i;
+        // A resolution alone in brackets: "[720]".
+        if (resolution && digits >= 3 && i > 0 && s[i - 1] == '[' && At(s, end) == ']')
+            return end - i;
         if (digits == 1 && At(s, end) == 'k' && freeAfter(end + 1))
             return 2;  // 4K, 8K
-        if (digits >= 3 && (At(s, end) == 'x')) {
+        // A frame size: "1920x1080", "(1280*720)".
+        if (digits >= 3 && (At(s, end) == 'x' || At(s, end) == '*')) {
             const auto height = DigitsAt(s, end + 1, 4);
             if (height && height->end - end - 1 >= 3 && freeAfter(height->end))
                 return height->end - i;

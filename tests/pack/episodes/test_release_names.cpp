@@ -81,9 +81,9 @@ std::string TitleOf(const std::string& name, int episode) {
     for (char& c : title)
         if (c == '_' || c == '.')
             c = ' ';
-    while (!title.empty() && (title.back() == ' ' || title.back() == '-'))
+    while (!title.empty() && (title.back() == ' ' || title.back() == '-' || title.back() == '('))
         title.pop_back();
-    if (title.empty() || title.find_first_of("[](){}") != std::string::npos)
+    if (title.empty() || title.find_first_of("[]{}") != std::string::npos)
         return "Show";
     return title;
 }
