@@ -297,8 +297,8 @@ std::optional<int> SeasonAlone(std::string_view s) {
     return std::nullopt;
 }
 
-// `episodeRead`: an episode was found by a form. Then "special" marks a special only next to a
-// number ("Special 01", "SP01"); without one, it marks the whole name.
+// `episodeRead`: an episode was found by a form. "Special" marks a special next to a number
+// ("Special 01", "SP01"), or where no number follows it at all.
 bool SpecialWordIn(std::string_view s, bool episodeRead) {
     for (const std::string_view word : kSpecialHanWords)
         if (s.find(word) != s.npos)
@@ -319,7 +319,9 @@ bool SpecialWordIn(std::string_view s, bool episodeRead) {
             // A language among others: "(jp-en-sp-fr)".
             if (At(s, j) == '-' || (i > 0 && s[i - 1] == '-'))
                 continue;
-            if (!episodeRead)
+            // Alone, it marks the name; a number after it elsewhere ("Special A 01") may be the
+            // episode of a title that holds the word.
+            if (!episodeRead && s.find_first_of("0123456789", j) == s.npos)
                 return true;
             while (IsAnyOf(At(s, j), " ._-"))
                 ++j;
