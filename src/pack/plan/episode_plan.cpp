@@ -35,7 +35,7 @@ std::string_view LeftOutWords(UnpairedReason reason) {
 
 }  // namespace
 
-EpisodePlan PairPlannedEntries(const ExtractionPlan& flat, const PackListing& index,
+EpisodePlan PairPlannedEntries(ExtractionPlan flat, const PackListing& index,
                                const std::vector<FolderVideo>& videos, NamingProfile profile,
                                const PairingChanges& changes,
                                std::shared_ptr<const EpisodeReading>* reading) {
@@ -67,8 +67,7 @@ EpisodePlan PairPlannedEntries(const ExtractionPlan& flat, const PackListing& in
     const EpisodeDecisions& decided = kept->decided;
 
     EpisodePlan out;
-    out.match = MatchFromDecisions(subtitles, videos, decided, profile);
-    out.plan = flat;
+    out.plan = std::move(flat);
     std::vector<EpisodeRow> rows(subtitles.size());
     for (std::size_t i = 0; i < subtitles.size(); ++i) {
         EpisodeRow& row = rows[i];
@@ -152,7 +151,7 @@ EpisodePlan PlanEpisodes(const std::filesystem::path& pack, const PackListing& i
     every.entries.clear();
     every.ids.clear();
     every.keepFolders = false;
-    const ExtractionPlan flat = MakePlan(pack, index, every, tags);
+    ExtractionPlan flat = MakePlan(pack, index, every, tags);
     const FolderVideos listed = ListFolderVideos(folder);
     if (listed.error != FolderError::None) {
         EpisodePlan failed;
@@ -161,7 +160,12 @@ EpisodePlan PlanEpisodes(const std::filesystem::path& pack, const PackListing& i
         failed.match.error = listed.error;
         return failed;
     }
-    return PairPlannedEntries(flat, index, listed.videos, options.tags, {});
+    std::shared_ptr<const EpisodeReading> reading;
+    EpisodePlan out =
+        PairPlannedEntries(std::move(flat), index, listed.videos, options.tags, {}, &reading);
+    out.match =
+        MatchFromDecisions(reading->subtitles, listed.videos, reading->decided, options.tags);
+    return out;
 }
 
 }  // namespace varneth::pack

@@ -59,7 +59,7 @@ class EpisodeReading;
 // subtitles are paired with `videos` and named beside them with the tags of `profile`. `reading`,
 // when given, keeps the pairing between calls: it is made again only when the set of subtitles or
 // videos changed.
-EpisodePlan PairPlannedEntries(const ExtractionPlan& flat, const PackListing& index,
+EpisodePlan PairPlannedEntries(ExtractionPlan flat, const PackListing& index,
                                const std::vector<FolderVideo>& videos, NamingProfile profile,
                                const PairingChanges& changes,
                                std::shared_ptr<const EpisodeReading>* reading = nullptr);

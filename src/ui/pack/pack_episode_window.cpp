@@ -25,9 +25,9 @@ EpisodePlan PackWindow::PlanForEpisodes() const {
     options.recode.script = choice.script;
     options.subtitle = choice.subtitle;
     options.sourceEncodings = preview_->overrides();
-    const pack::ExtractionPlan flat = pack::MakePlan(pack_, index_, options, languages_);
+    pack::ExtractionPlan flat = pack::MakePlan(pack_, index_, options, languages_);
     // The pairing is kept between calls: a change of options names again, it does not read again.
-    return pack::PairPlannedEntries(flat, index_, episodeVideos_.videos, options.tags,
+    return pack::PairPlannedEntries(std::move(flat), index_, episodeVideos_.videos, options.tags,
                                     episodeChanges_, &episodeReading_);
 }
 
