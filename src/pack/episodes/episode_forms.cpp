@@ -65,10 +65,11 @@ std::optional<Found> SeasonEpisodeForm(std::string_view s) {
 
 constexpr std::array<std::string_view, 5> kSpecialHanWords{"特别篇", "特別篇", "番外", "总集篇",
                                                            "總集篇"};
-// Words that mark a special wherever they stand. Openings, endings, previews, commercials and
-// menus are extras of a season, never one of its episodes.
-constexpr std::array<std::string_view, 11> kSpecialWords{
-    "sps", "ova", "oad", "ncop", "nced", "op", "ed", "pv", "cm", "menu", "preview"};
+// Words that mark a special wherever they stand.
+constexpr std::array<std::string_view, 5> kSpecialWords{"sps", "ova", "oad", "ncop", "nced"};
+// Openings, endings, previews, commercials and menus are extras of a season, never one of its
+// episodes; beside an explicit S01E09 they describe the episode ("{OP & ED Lyrics}").
+constexpr std::array<std::string_view, 6> kExtraWords{"op", "ed", "pv", "cm", "menu", "preview"};
 // Words that mark a special only at the number or alone: "Special A" and "With Special Naming"
 // are titles, "Special Request" an episode's name, "SP" in "(JP-EN-SP-FR)" a language.
 constexpr std::array<std::string_view, 3> kSpecialWordsAtNumber{"sp", "special", "specials"};
@@ -299,7 +300,7 @@ std::optional<int> SeasonAlone(std::string_view s) {
 
 // `episodeRead`: an episode was found by a form. "Special" marks a special next to a number
 // ("Special 01", "SP01"), or where no number follows it at all.
-bool SpecialWordIn(std::string_view s, bool episodeRead) {
+bool SpecialWordIn(std::string_view s, bool episodeRead, bool seasonEpisodeRead) {
     for (const std::string_view word : kSpecialHanWords)
         if (s.find(word) != s.npos)
             return true;
@@ -310,6 +311,12 @@ bool SpecialWordIn(std::string_view s, bool episodeRead) {
             continue;
         for (const std::string_view word : kSpecialWords) {
             if (HasAt(s, i, word) && !IsAlpha(At(s, i + word.size())))
+                return true;
+        }
+        // Not glued to a digit before it either: "Addic7ed" is a site's name.
+        for (const std::string_view word : kExtraWords) {
+            if (!seasonEpisodeRead && FreeBefore(s, i) && HasAt(s, i, word) &&
+                !IsAlpha(At(s, i + word.size())))
                 return true;
         }
         for (const std::string_view word : kSpecialWordsAtNumber) {
@@ -367,7 +374,8 @@ EpisodeName ReadCleanedEpisodeName(std::string_view s) {
         Apply(*part, EpisodeRule::EpisodeMark, name);
     else if (const auto first = NumberFirstForm(s))
         Apply(*first, EpisodeRule::Loose, name);
-    name.special = name.special || SpecialWordIn(s, name.rule != EpisodeRule::None);
+    name.special = name.special || SpecialWordIn(s, name.rule != EpisodeRule::None,
+                                                 name.rule == EpisodeRule::SeasonEpisode);
     if (!name.season)
         name.season = han.season ? han.season : SeasonAlone(s);
     if (name.season == 0)

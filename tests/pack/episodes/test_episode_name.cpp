@@ -162,6 +162,12 @@ TEST(ReadEpisodeName, FormsNoiseAndEdges) {
         {"Show - Special 01.srt", {kNone, kNone, true, {}, kNoRule}, "Special at the number"},
         {"Show.Special.srt", {kNone, kNone, true, {}, kNoRule}, "Special alone"},
         {"Show OP01.ass", {kNone, kNone, true, {}, kNoRule}, "an opening"},
+        {"[Anime Chap] Title! S01E09 [WEB 1080p] {OP & ED Lyrics}",
+         {1, 9, false, {}, kSE},
+         "OP and ED describing an episode named by S01E09"},
+        {"Show - 01x02 - Title.French.C.updated.Addic7ed.com.mkv",
+         {1, 2, false, {}, kSE},
+         "ED glued to a digit is a word's end"},
         {"Show NCED.ass", {kNone, kNone, true, {}, kNoRule}, "a creditless ending"},
     };
     for (const auto& c : cases)
