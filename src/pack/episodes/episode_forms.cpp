@@ -12,7 +12,8 @@ namespace {
 
 using namespace episode_scan;
 
-// S01E01, s1e1, S01.E01, S01 EP01, S01E01-E02, and 1x01.
+// S01E01, s1e1, S01.E01, S01 EP01, S01E01-E02, S06xE01, s03-x01, S01.E.01; and 1x01, 2x5,
+// 2009x09. Episodes of five digits occur in long-running daily shows ("S41 E10478").
 std::optional<Found> SeasonEpisodeForm(std::string_view s) {
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (!FreeBefore(s, i))
@@ -24,23 +25,39 @@ std::optional<Found> SeasonEpisodeForm(std::string_view s) {
             std::size_t j = season->end;
             if (IsAnyOf(At(s, j), " ._-"))
                 ++j;
-            if (At(s, j) != 'e')
+            if (At(s, j) == 'x') {
+                ++j;  // S06xE01, s03-x01
+                if (At(s, j) == 'e')
+                    ++j;
+            } else if (At(s, j) == 'e') {
+                j += At(s, j + 1) == 'p' ? 2 : 1;
+                if (At(s, j) == '.' && IsDigit(At(s, j + 1)))
+                    ++j;  // S01.E.01
+            } else {
                 continue;
-            j += At(s, j + 1) == 'p' ? 2 : 1;
-            const auto episode = DigitsAt(s, j);
+            }
+            const auto episode = DigitsAt(s, j, 5);
             if (!episode)
                 continue;
             Found found = ReadTail(s, *episode, true);
             found.season = season->value;
             return found;
         }
-        if (const auto season = DigitsAt(s, i, 2); season && At(s, season->end) == 'x') {
+        if (const auto season = DigitsAt(s, i, 4); season && At(s, season->end) == 'x') {
+            const std::size_t seasonDigits = season->end - i;
             const auto episode = DigitsAt(s, season->end + 1);
-            if (episode && episode->end - season->end > 2 && !IsAlnum(At(s, episode->end))) {
-                Found found = ReadTail(s, *episode, false);
-                found.season = season->value;
-                return found;
-            }
+            if (!episode || IsAlnum(At(s, episode->end)))
+                continue;
+            const std::size_t episodeDigits = episode->end - season->end - 1;
+            // "0x539" is a hexadecimal group tag, not season 0; four digits before the x are a
+            // year-named season only with two digits after it.
+            if (s[i] == '0' && seasonDigits == 1 && episodeDigits > 2)
+                continue;
+            if (seasonDigits > 2 && episodeDigits != 2)
+                continue;
+            Found found = ReadTail(s, *episode, false);
+            found.season = season->value;
+            return found;
         }
     }
     return std::nullopt;
@@ -48,21 +65,49 @@ std::optional<Found> SeasonEpisodeForm(std::string_view s) {
 
 constexpr std::array<std::string_view, 5> kSpecialHanWords{"特别篇", "特別篇", "番外", "总集篇",
                                                            "總集篇"};
-constexpr std::array<std::string_view, 8> kSpecialWords{"sp",      "sps",      "ova",  "oad",
-                                                        "special", "specials", "ncop", "nced"};
+// Words that mark a special wherever they stand.
+constexpr std::array<std::string_view, 5> kSpecialWords{"sps", "ova", "oad", "ncop", "nced"};
+// Openings, endings, previews, commercials and menus are extras of a season, never one of its
+// episodes; beside an explicit S01E09 they describe the episode ("{OP & ED Lyrics}").
+constexpr std::array<std::string_view, 6> kExtraWords{"op", "ed", "pv", "cm", "menu", "preview"};
+// Words that mark a special only at the number or alone: "Special A" and "With Special Naming"
+// are titles, "Special Request" an episode's name, "SP" in "(JP-EN-SP-FR)" a language.
+constexpr std::array<std::string_view, 3> kSpecialWordsAtNumber{"sp", "special", "specials"};
 
-// EP01, Ep.01, Episode 1, E01, E01-E02; not glued to a word before it.
-std::optional<Found> EpisodeMarkForm(std::string_view s) {
+// Words that say "episode" in the languages of the releases we meet, longest first where one
+// starts another.
+constexpr std::array<std::string_view, 7> kEpisodeWords{"episode",
+                                                        "episodio",
+                                                        "epis\xC3\xB3"
+                                                        "dio",
+                                                        "epi",
+                                                        "ep",
+                                                        "afl",
+                                                        "part"};
+
+// EP01, Ep.01, Episode 1, Episodio 13, epi.02, afl.3, E01, E01-E02, Part 2; not glued to a word
+// before it. "Part" counts only where nothing else named the episode (see ReadCleanedEpisodeName).
+std::optional<Found> EpisodeMarkForm(std::string_view s, bool parts) {
     for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != 'e' || !FreeBefore(s, i))
+        if ((s[i] != 'e' && s[i] != 'a' && s[i] != 'p') || !FreeBefore(s, i))
             continue;
         std::size_t j = i + 1;
-        if (HasAt(s, i, "episode") || HasAt(s, i, "ep")) {
-            j = i + (HasAt(s, i, "episode") ? 7 : 2);
-            for (int separators = 0; separators < 2 && IsAnyOf(At(s, j), " ._-"); ++separators)
-                ++j;
+        bool word = false;
+        for (const std::string_view mark : kEpisodeWords) {
+            if (HasAt(s, i, mark)) {
+                if (mark == "part" && !parts)
+                    break;
+                j = i + mark.size();
+                word = true;
+                break;
+            }
         }
-        const auto number = DigitsAt(s, j);
+        if (!word && s[i] != 'e')
+            continue;
+        if (word)
+            for (int separators = 0; separators < 2 && IsAnyOf(At(s, j), " ._-+"); ++separators)
+                ++j;
+        const auto number = DigitsAt(s, j, 5);
         if (!number)
             continue;
         const Found found = ReadTail(s, *number, true);
@@ -72,8 +117,8 @@ std::optional<Found> EpisodeMarkForm(std::string_view s) {
     return std::nullopt;
 }
 
-// [01], 【01】, #01 and " - 01 ". Found more than once with different numbers, they decide
-// nothing: "[86][03]" could be either.
+// [01], 【01】, {01}, #01 and " - 01 " (also "_-_01_" and ".-.01."). Found more than once with
+// different numbers, they decide nothing: "[86][03]" could be either.
 std::optional<Found> LooseForm(std::string_view s) {
     std::vector<Found> all;
     const auto bracketed = [&](std::size_t i, std::string_view close) {
@@ -84,8 +129,15 @@ std::optional<Found> LooseForm(std::string_view s) {
             return;
         const Found found = ReadTail(s, *number, false);
         std::size_t j = found.end;
+        while (At(s, j) == ' ')
+            ++j;
+        // "[12END]", "[215 Fin]", "[24(END)]", "[13完]": the last episode.
         if (HasAt(s, j, "end") || HasAt(s, j, "fin"))
-            j += 3;  // "[12END]": the last episode
+            j += 3;
+        else if (HasAt(s, j, "(end)"))
+            j += 5;
+        else if (HasAt(s, j, "完"))
+            j += 3;
         while (At(s, j) == ' ')
             ++j;
         if (HasAt(s, j, close))
@@ -94,10 +146,15 @@ std::optional<Found> LooseForm(std::string_view s) {
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '[') {
             bracketed(i + 1, "]");
+        } else if (s[i] == '{') {
+            bracketed(i + 1, "}");
         } else if (HasAt(s, i, "【")) {
             bracketed(i + 3, "】");
-        } else if (s[i] == '#' || HasAt(s, i, " - ")) {
-            const std::size_t start = s[i] == '#' ? i + 1 : i + 3;
+        } else if (s[i] == '#' ||
+                   (IsAnyOf(s[i], " .") && At(s, i + 1) == '-' && IsAnyOf(At(s, i + 2), " ."))) {
+            std::size_t start = s[i] == '#' ? i + 1 : i + 3;
+            while (s[i] != '#' && IsAnyOf(At(s, start), " ."))
+                ++start;
             const auto number = DigitsAt(s, start);
             if (!number)
                 continue;
@@ -117,8 +174,110 @@ std::optional<Found> LooseForm(std::string_view s) {
     return all.front();
 }
 
-// S02, Season 2 (第二季 is read with the Han forms).
+// Words written after the number: 集, 话 and 話 without 第 ("[857集]", "01話"), and the Turkish
+// "69. Bölüm", "60.Bolum", "79.BLM".
+constexpr std::array<std::string_view, 6> kWordsAfterNumber{"集",  "话",    "話",
+                                                            "blm", "bolum", "b\xC3\xB6l\xC3\xBCm"};
+
+std::optional<Found> NumberBeforeWordForm(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (!IsDigit(s[i]) || !FreeBefore(s, i) || (i >= 3 && HasAt(s, i - 3, "第")))
+            continue;
+        const auto number = DigitsAt(s, i);
+        if (!number)
+            continue;
+        std::size_t j = number->end;
+        if (At(s, j) == '.')
+            ++j;
+        while (At(s, j) == ' ')
+            ++j;
+        for (const std::string_view word : kWordsAfterNumber) {
+            if (HasAt(s, j, word) && !IsAlpha(At(s, j + word.size())))
+                return Found{number->value, std::nullopt, false, std::nullopt, number->end};
+        }
+    }
+    return std::nullopt;
+}
+
+// "14 of 21", "[20_of_25]", "1of4": the episode and the count. "Season 2of5" counts seasons.
+std::optional<Found> OfCountForm(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (!IsDigit(s[i]) || !FreeBefore(s, i))
+            continue;
+        const auto number = DigitsAt(s, i, 3);
+        if (!number)
+            continue;
+        std::size_t j = number->end;
+        if (IsAnyOf(At(s, j), " ._"))
+            ++j;
+        if (!HasAt(s, j, "of"))
+            continue;
+        j += 2;
+        if (IsAnyOf(At(s, j), " ._"))
+            ++j;
+        const auto count = DigitsAt(s, j, 3);
+        if (!count || IsAlnum(At(s, count->end)) || count->value < number->value)
+            continue;
+        std::size_t k = i;
+        while (k > 0 && IsAnyOf(s[k - 1], " ._"))
+            --k;
+        if (k >= 6 && s.substr(k - 6, 6) == "season")
+            continue;
+        return Found{number->value, std::nullopt, false, std::nullopt, number->end};
+    }
+    return std::nullopt;
+}
+
+// The number first, as in "01 - Ep Name", "003. Show Name", "[Group] 01 - Title", "01 Pilot":
+// only when it is the one number of the name, since a title may start with one ("86 Eighty Six").
+std::optional<Found> NumberFirstForm(std::string_view s) {
+    std::size_t i = 0;
+    for (;;) {
+        while (IsAnyOf(At(s, i), " ._"))
+            ++i;
+        const char open = At(s, i);
+        const std::size_t close =
+            open == '[' ? s.find(']', i) : (open == '(' ? s.find(')', i) : s.npos);
+        if (close == s.npos)
+            break;
+        i = close + 1;
+    }
+    const auto number = DigitsAt(s, i, 3);
+    if (!number)
+        return std::nullopt;
+    std::size_t j = number->end;
+    if (At(s, j) == '.' || At(s, j) == '-')
+        ++j;
+    if (!IsAnyOf(At(s, j), " .-") && !(At(s, j - 1) == '-' && IsAlpha(At(s, j))))
+        return std::nullopt;
+    // A name that is only a number says nothing alone: words must follow it.
+    bool words = false;
+    for (std::size_t k = number->end; k < s.size(); ++k) {
+        if (IsDigit(s[k]))
+            return std::nullopt;
+        words = words || IsAlpha(s[k]) || static_cast<unsigned char>(s[k]) >= 0x80;
+    }
+    if (!words)
+        return std::nullopt;
+    return Found{number->value, std::nullopt, false, std::nullopt, number->end};
+}
+
+// S02, Season 2, 2nd Season (第二季 is read with the Han forms). An ordinal before "season" wins:
+// in "2nd Season 24" the number after it is the episode.
 std::optional<int> SeasonAlone(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (!FreeBefore(s, i))
+            continue;
+        const auto ordinal = DigitsAt(s, i, 2);
+        if (!ordinal)
+            continue;
+        std::size_t j = ordinal->end;
+        if (!(HasAt(s, j, "st") || HasAt(s, j, "nd") || HasAt(s, j, "rd") || HasAt(s, j, "th")))
+            continue;
+        j += 2;
+        if (IsAnyOf(At(s, j), " ._-") && HasAt(s, j + 1, "season"))
+            return ordinal->value;
+    }
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (!FreeBefore(s, i))
             continue;
@@ -139,7 +298,9 @@ std::optional<int> SeasonAlone(std::string_view s) {
     return std::nullopt;
 }
 
-bool SpecialWordIn(std::string_view s) {
+// `episodeRead`: an episode was found by a form. "Special" marks a special next to a number
+// ("Special 01", "SP01"), or where no number follows it at all.
+bool SpecialWordIn(std::string_view s, bool episodeRead, bool seasonEpisodeRead) {
     for (const std::string_view word : kSpecialHanWords)
         if (s.find(word) != s.npos)
             return true;
@@ -150,6 +311,30 @@ bool SpecialWordIn(std::string_view s) {
             continue;
         for (const std::string_view word : kSpecialWords) {
             if (HasAt(s, i, word) && !IsAlpha(At(s, i + word.size())))
+                return true;
+        }
+        // Not glued to a digit before it either: "Addic7ed" is a site's name.
+        for (const std::string_view word : kExtraWords) {
+            if (!seasonEpisodeRead && FreeBefore(s, i) && HasAt(s, i, word) &&
+                !IsAlpha(At(s, i + word.size())))
+                return true;
+        }
+        for (const std::string_view word : kSpecialWordsAtNumber) {
+            if (!HasAt(s, i, word) || IsAlpha(At(s, i + word.size())))
+                continue;
+            std::size_t j = i + word.size();
+            // A language among others: "(jp-en-sp-fr)".
+            if (At(s, j) == '-' || (i > 0 && s[i - 1] == '-'))
+                continue;
+            // Alone, it marks the name; a number after it elsewhere ("Special A 01") may be the
+            // episode of a title that holds the word.
+            if (!episodeRead && s.find_first_of("0123456789", j) == s.npos)
+                return true;
+            while (IsAnyOf(At(s, j), " ._-"))
+                ++j;
+            if (At(s, j) == 'e' || HasAt(s, j, "ep"))
+                j += At(s, j + 1) == 'p' ? 2 : 1;
+            if (IsDigit(At(s, j)))
                 return true;
         }
     }
@@ -172,16 +357,25 @@ void Apply(const Found& found, EpisodeRule rule, EpisodeName& name) {
 
 EpisodeName ReadCleanedEpisodeName(std::string_view s) {
     EpisodeName name;
-    name.special = SpecialWordIn(s);
     const HanForms han = ReadHanForms(s);
     if (const auto found = SeasonEpisodeForm(s))
         Apply(*found, EpisodeRule::SeasonEpisode, name);
     else if (han.episode)
         Apply(*han.episode, EpisodeRule::HanOrdinal, name);
-    else if (const auto mark = EpisodeMarkForm(s))
+    else if (const auto after = NumberBeforeWordForm(s))
+        Apply(*after, EpisodeRule::HanOrdinal, name);
+    else if (const auto mark = EpisodeMarkForm(s, false))
         Apply(*mark, EpisodeRule::EpisodeMark, name);
     else if (const auto loose = LooseForm(s))
         Apply(*loose, EpisodeRule::Loose, name);
+    else if (const auto count = OfCountForm(s))
+        Apply(*count, EpisodeRule::EpisodeMark, name);
+    else if (const auto part = EpisodeMarkForm(s, true))
+        Apply(*part, EpisodeRule::EpisodeMark, name);
+    else if (const auto first = NumberFirstForm(s))
+        Apply(*first, EpisodeRule::Loose, name);
+    name.special = name.special || SpecialWordIn(s, name.rule != EpisodeRule::None,
+                                                 name.rule == EpisodeRule::SeasonEpisode);
     if (!name.season)
         name.season = han.season ? han.season : SeasonAlone(s);
     if (name.season == 0)

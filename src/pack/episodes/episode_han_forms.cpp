@@ -49,7 +49,7 @@ HanUnit HanUnitAt(std::string_view s, std::size_t& i) {
             return HanUnit::Episode;
         }
     }
-    if (HasAt(s, i, "季")) {
+    if (HasAt(s, i, "季") || HasAt(s, i, "期")) {
         i += 3;
         return HanUnit::Season;
     }

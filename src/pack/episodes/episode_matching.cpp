@@ -6,23 +6,16 @@
 #include <map>
 #include <set>
 
+#include "pack/base/name_parts.h"
 #include "pack/encoding/utf8_validity.h"
+#include "pack/episodes/episode_noise.h"
+#include "pack/episodes/episode_title.h"
 #include "pack/naming/safe_path.h"
 #include "pack/naming/video_naming.h"
 #include "pack/system/utf8_path.h"
 
 namespace varneth::pack {
 namespace {
-
-// The tags this program names files with; any other text gives a name without a tag rather than
-// letting outside text into a file name.
-LanguageTag TagFromText(std::string_view text) {
-    for (const LanguageTag tag : {LanguageTag::Chs, LanguageTag::Cht, LanguageTag::ChsEng,
-                                  LanguageTag::ChtEng, LanguageTag::Eng})
-        if (TagText(tag) == text)
-            return tag;
-    return LanguageTag::Unknown;
-}
 
 // The name as DisplayName shows the file it names: valid UTF-8 as it is, anything else repaired.
 std::string ShownName(std::string name) {
@@ -76,6 +69,14 @@ Subtitles ReadSubtitles(const std::vector<SubtitleToPair>& subtitles) {
                 found = folders.emplace(folder, ReadEpisodeName(folder)).first;
             if (!read.season)
                 read.season = found->second.season;
+            // A file named by a hash in a folder named for the episode ("Show.S02E05.1080p/
+            // 160725_02.mkv"): the nearest folder that names one gives it.
+            if (!read.episode && !read.range && read.rule == EpisodeRule::None &&
+                found->second.episode && !found->second.special) {
+                read.episode = found->second.episode;
+                read.season = found->second.season ? found->second.season : read.season;
+                read.rule = found->second.rule;
+            }
             read.special = read.special || found->second.special || read.season == 0;
             end = start;
         }
@@ -85,13 +86,49 @@ Subtitles ReadSubtitles(const std::vector<SubtitleToPair>& subtitles) {
 
 }  // namespace
 
-EpisodeMatch PairEpisodes(const std::vector<SubtitleToPair>& subtitles,
-                          const std::vector<FolderVideo>& videos, NamingProfile profile) {
-    const Subtitles subs = ReadSubtitles(subtitles);
+// Any other text gives a name without a tag rather than letting outside text into a file name.
+LanguageTag TagFromText(std::string_view text) {
+    for (const LanguageTag tag : {LanguageTag::Chs, LanguageTag::Cht, LanguageTag::ChsEng,
+                                  LanguageTag::ChtEng, LanguageTag::Eng})
+        if (TagText(tag) == text)
+            return tag;
+    return LanguageTag::Unknown;
+}
+
+std::string NamingPathOf(const std::string& safePath, const std::string& targetExtension) {
+    const std::size_t dot = safePath.rfind('.');
+    const std::size_t slash = safePath.rfind('/');
+    if (targetExtension.empty() || dot == std::string::npos ||
+        (slash != std::string::npos && dot < slash))
+        return safePath;
+    return safePath.substr(0, dot + 1) + targetExtension;
+}
+
+EpisodeDecisions DecideEpisodes(const std::vector<SubtitleToPair>& subtitles,
+                                const std::vector<FolderVideo>& videos) {
+    Subtitles subs = ReadSubtitles(subtitles);
     std::vector<std::string> videoNames;
+    videoNames.reserve(videos.size());
     for (const FolderVideo& video : videos)
         videoNames.push_back(video.name);
     const std::vector<EpisodeName> videoRead = ReadEpisodeNames(videoNames);
+
+    // A lone number after the title counts where the title is the videos'.
+    std::set<std::string> titles;
+    for (std::size_t v = 0; v < videos.size(); ++v)
+        if (Regular(videoRead[v]))
+            if (std::string title = TitleOfVideo(CleanEpisodeName(videos[v].name)); !title.empty())
+                titles.insert(std::move(title));
+    for (std::size_t i = 0; i < subs.read.size() && !titles.empty(); ++i) {
+        EpisodeName& read = subs.read[i];
+        if (read.episode || read.range || read.special || read.rule != EpisodeRule::None)
+            continue;
+        if (const auto episode =
+                EpisodeAfterTitle(CleanEpisodeName(LastPart(subs.namingPaths[i])), titles)) {
+            read.episode = episode;
+            read.rule = EpisodeRule::AfterTitle;
+        }
+    }
 
     const std::set<int> folderSeasons = SeasonsOf(videoRead);
     const std::set<int> packSeasons = SeasonsOf(subs.read);
@@ -108,14 +145,12 @@ EpisodeMatch PairEpisodes(const std::vector<SubtitleToPair>& subtitles,
         videoSeason[v] = videoRead[v].season ? videoRead[v].season : folderSeason;
     }
 
-    EpisodeMatch match;
-    std::vector<std::optional<VideoNamer>> namers(videos.size());  // made on a video's first pair
-    std::vector<std::vector<EpisodePair>> pairsPerVideo(videos.size());
+    EpisodeDecisions out;
+    out.decisions.reserve(subtitles.size());
     for (std::size_t i = 0; i < subtitles.size(); ++i) {
-        const EpisodeName& read = subs.read[i];
-        const auto unpaired = [&](UnpairedReason reason) {
-            match.unpaired.push_back({subtitles[i].entry, subtitles[i].path, reason, read});
-        };
+        EpisodeDecision& decision = out.decisions.emplace_back();
+        const EpisodeName& read = decision.read = subs.read[i];
+        const auto unpaired = [&](UnpairedReason reason) { decision.reason = reason; };
         if (read.special || read.range || !read.episode) {
             unpaired(read.special ? UnpairedReason::Special
                      : read.range ? UnpairedReason::EpisodeRange
@@ -145,23 +180,43 @@ EpisodeMatch PairEpisodes(const std::vector<SubtitleToPair>& subtitles,
             unpaired(claims.empty() ? UnpairedReason::NoVideo : UnpairedReason::TwoVideos);
             continue;
         }
-        const std::size_t v = claims.front();
+        decision.video = claims.front();
+        decision.season = season ? season : videoSeason[claims.front()];
+    }
+    out.namingPaths = std::move(subs.namingPaths);
+    return out;
+}
+
+EpisodeMatch MatchFromDecisions(const std::vector<SubtitleToPair>& subtitles,
+                                const std::vector<FolderVideo>& videos,
+                                const EpisodeDecisions& decided, NamingProfile profile) {
+    EpisodeMatch match;
+    std::vector<std::optional<VideoNamer>> namers(videos.size());  // made on a video's first pair
+    std::vector<std::vector<EpisodePair>> pairsPerVideo(videos.size());
+    for (std::size_t i = 0; i < subtitles.size(); ++i) {
+        const EpisodeDecision& decision = decided.decisions[i];
+        if (!decision.video) {
+            match.unpaired.push_back(
+                {subtitles[i].entry, subtitles[i].path, decision.reason, decision.read});
+            continue;
+        }
+        const std::size_t v = *decision.video;
         if (!namers[v])
             namers[v].emplace(videos[v].path, profile);
         VideoNamer& namer = *namers[v];
         // The name is made once and becomes both the path and its shown form.
         std::string name =
-            namer.TargetNameFor(WithExtension(subs.namingPaths[i], subtitles[i].targetExtension),
+            namer.TargetNameFor(NamingPathOf(decided.namingPaths[i], subtitles[i].targetExtension),
                                 TagFromText(subtitles[i].tag));
-        EpisodePair pair{subtitles[i].entry,
-                         subtitles[i].path,
-                         videos[v],
-                         namer.folder() / PathFromUtf8(name),
-                         ShownName(std::move(name)),
-                         season ? season : videoSeason[v],
-                         *read.episode,
-                         subtitles[i].tag};
-        pairsPerVideo[v].push_back(std::move(pair));
+        std::filesystem::path target = namer.folder() / PathFromUtf8(name);
+        if (!NameFitsTheSystem(target.filename())) {
+            match.unpaired.push_back({subtitles[i].entry, subtitles[i].path,
+                                      UnpairedReason::NameTooLong, decision.read});
+            continue;
+        }
+        pairsPerVideo[v].push_back({subtitles[i].entry, subtitles[i].path, videos[v],
+                                    std::move(target), ShownName(std::move(name)), decision.season,
+                                    *decision.read.episode, subtitles[i].tag});
     }
 
     // By video, each in the subtitles' order.
@@ -169,17 +224,18 @@ EpisodeMatch PairEpisodes(const std::vector<SubtitleToPair>& subtitles,
     for (const std::vector<EpisodePair>& pairs : pairsPerVideo)
         pairCount += pairs.size();
     match.pairs.reserve(pairCount);
-    std::vector<bool> paired(videos.size(), false);
     for (std::size_t v = 0; v < videos.size(); ++v) {
-        for (EpisodePair& pair : pairsPerVideo[v]) {
-            paired[v] = true;
-            match.pairs.push_back(std::move(pair));
-        }
-    }
-    for (std::size_t v = 0; v < videos.size(); ++v)
-        if (!paired[v])
+        if (pairsPerVideo[v].empty())
             match.videosWithout.push_back(videos[v]);
+        for (EpisodePair& pair : pairsPerVideo[v])
+            match.pairs.push_back(std::move(pair));
+    }
     return match;
+}
+
+EpisodeMatch PairEpisodes(const std::vector<SubtitleToPair>& subtitles,
+                          const std::vector<FolderVideo>& videos, NamingProfile profile) {
+    return MatchFromDecisions(subtitles, videos, DecideEpisodes(subtitles, videos), profile);
 }
 
 EpisodeMatch MatchEpisodes(const std::vector<SubtitleToPair>& subtitles,
@@ -209,6 +265,8 @@ std::string_view UnpairedMessage(UnpairedReason reason) {
             return "视频名里没有季，无法确定是哪一季";
         case UnpairedReason::TwoVideos:
             return "同一季里有两个视频是这一集";
+        case UnpairedReason::NameTooLong:
+            return "视频名太长：字幕名必须以视频名开头，加上语言标记后超出系统允许的文件名长度";
     }
     return "";
 }
@@ -229,6 +287,8 @@ std::string_view UnpairedKey(UnpairedReason reason) {
             return "videoWithoutSeason";
         case UnpairedReason::TwoVideos:
             return "twoVideos";
+        case UnpairedReason::NameTooLong:
+            return "nameTooLong";
     }
     return "";
 }

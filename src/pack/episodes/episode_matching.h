@@ -45,6 +45,7 @@ enum class UnpairedReason {
     NoSeason,            // it names no season, and more than one is in play
     VideoWithoutSeason,  // the videos name no season, and the pack holds several
     TwoVideos,           // two videos claim its episode within one season
+    NameTooLong,         // its name beside the video is longer than the system allows
 };
 
 struct UnpairedSubtitle {
@@ -72,6 +73,33 @@ EpisodeMatch MatchEpisodes(const std::vector<SubtitleToPair>& subtitles,
 EpisodeMatch PairEpisodes(const std::vector<SubtitleToPair>& subtitles,
                           const std::vector<FolderVideo>& videos,
                           NamingProfile profile = NamingProfile::Chs);
+
+// Which video each subtitle goes to, before any naming; by the subtitles' order. What it decides
+// depends on the names alone, so a caller that names again for other tags keeps it.
+struct EpisodeDecision {
+    std::optional<std::size_t> video;                 // into the videos; empty when unpaired
+    UnpairedReason reason = UnpairedReason::NoVideo;  // when unpaired
+    EpisodeName read;
+    std::optional<int> season;  // of the pair: the subtitle's, else its video's
+};
+struct EpisodeDecisions {
+    std::vector<std::string> namingPaths;  // each subtitle's path made safe, folders kept
+    std::vector<EpisodeDecision> decisions;
+};
+EpisodeDecisions DecideEpisodes(const std::vector<SubtitleToPair>& subtitles,
+                                const std::vector<FolderVideo>& videos);
+
+// The name a subtitle is given beside a video is read from: its safe path, with the extension it
+// is written with.
+std::string NamingPathOf(const std::string& safePath, const std::string& targetExtension);
+
+// The tags this program names files with, from their text; Unknown for any other text.
+LanguageTag TagFromText(std::string_view text);
+
+// The match from decisions already made: the pairs named beside their videos.
+EpisodeMatch MatchFromDecisions(const std::vector<SubtitleToPair>& subtitles,
+                                const std::vector<FolderVideo>& videos,
+                                const EpisodeDecisions& decided, NamingProfile profile);
 
 // For the user, in Chinese; and a short ASCII key for JSON.
 std::string_view UnpairedMessage(UnpairedReason reason);

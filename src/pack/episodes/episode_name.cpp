@@ -114,6 +114,8 @@ std::string_view RuleName(EpisodeRule rule) {
             return "[01]";
         case EpisodeRule::VaryingPart:
             return "varying part";
+        case EpisodeRule::AfterTitle:
+            return "after the title";
     }
     return "none";
 }

@@ -27,16 +27,25 @@ constexpr std::array<std::string_view, 4> kBitDepths{"hi10p", "ma10p", "12bit", 
 
 constexpr std::array<int, 9> kResolutions{360, 480, 540, 576, 720, 1080, 1440, 2160, 4320};
 
-// In place: a full-width digit (U+FF10 to U+FF19, EF BC 90 to EF BC 99) shrinks to one byte.
+// In place: a full-width digit (U+FF10 to U+FF19, EF BC 90 to EF BC 99) or parenthesis shrinks to
+// one byte, the figure, en and em dashes (E2 80 92 to E2 80 94) to '-', and the underscore and
+// plus that stand for spaces in some names ("Princess_Lover!_-_01", "Citrus+Episode+3") become
+// spaces.
 void LowerAndNarrowDigits(std::string& s) {
     std::size_t out = 0;
     for (std::size_t i = 0; i < s.size(); ++i, ++out) {
         const char c = s[i];
-        if (c == '\xEF' && At(s, i + 1) == '\xBC' &&
-            static_cast<unsigned char>(At(s, i + 2)) >= 0x90 &&
-            static_cast<unsigned char>(At(s, i + 2)) <= 0x99) {
-            s[out] = static_cast<char>('0' + (static_cast<unsigned char>(s[i + 2]) - 0x90));
+        const auto third = static_cast<unsigned char>(At(s, i + 2));
+        if (c == '\xEF' && At(s, i + 1) == '\xBC' && third >= 0x88 && third <= 0x99 &&
+            (third >= 0x90 || third <= 0x89)) {
+            s[out] = third >= 0x90 ? static_cast<char>('0' + (third - 0x90))
+                                   : (third == 0x88 ? '(' : ')');
             i += 2;
+        } else if (c == '\xE2' && At(s, i + 1) == '\x80' && third >= 0x92 && third <= 0x94) {
+            s[out] = '-';
+            i += 2;
+        } else if (c == '_' || c == '+') {
+            s[out] = ' ';
         } else {
             s[out] = text::AsciiLower(c);
         }
@@ -95,9 +104,13 @@ std::size_t NoiseAt(std::string_view s, std::size_t i) {
                                           number->value) != kResolutions.end();
         if (resolution && (At(s, end) == 'p' || At(s, end) == 'i') && freeAfter(end + 1))
             return end + 1 - i;
+        // A resolution alone in brackets: "[720]".
+        if (resolution && digits >= 3 && i > 0 && s[i - 1] == '[' && At(s, end) == ']')
+            return end - i;
         if (digits == 1 && At(s, end) == 'k' && freeAfter(end + 1))
             return 2;  // 4K, 8K
-        if (digits >= 3 && (At(s, end) == 'x')) {
+        // A frame size: "1920x1080", "(1280*720)".
+        if (digits >= 3 && (At(s, end) == 'x' || At(s, end) == '*')) {
             const auto height = DigitsAt(s, end + 1, 4);
             if (height && height->end - end - 1 >= 3 && freeAfter(height->end))
                 return height->end - i;
@@ -131,6 +144,7 @@ std::string CleanEpisodeName(std::string_view utf8Name) {
     std::string s(LastPart(utf8Name));
     LowerAndNarrowDigits(s);
     DropExtension(s);
+    DropExtension(s);  // a video's name with ".srt" after it
     DropCopySuffix(s);
 
     // The kept runs are copied whole; the rules look back at the name as it was.

@@ -13,6 +13,7 @@ enum class EpisodeRule {
     EpisodeMark,    // EP01, E01, Episode 1
     Loose,          // [01], 【01】, #01, " - 01 "
     VaryingPart,    // the number that varies across names alike at both ends
+    AfterTitle,     // a lone number after the title the videos carry
 };
 
 struct EpisodeRange {

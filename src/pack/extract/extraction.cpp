@@ -10,7 +10,9 @@
 #include "pack/extract/entry_conversion.h"
 #include "pack/extract/entry_languages.h"
 #include "pack/extract/part_file.h"
+#include "pack/naming/naming_profile.h"
 #include "pack/subtitle/subtitle_kind.h"
+#include "pack/system/utf8_path.h"
 #include "text/ascii.h"
 #include "pack/base/sniff_bytes.h"
 
@@ -34,6 +36,21 @@ std::filesystem::path WithOwnExtension(const PlannedEntry& planned) {
         target.replace_extension("." + text::AsciiLower(extension));
     }
     return target;
+}
+
+// A name made for a video ends in the language tag, which players read only when it is last: a
+// free name's number goes before the tag and the extension. The length of that tail, or 0.
+std::size_t TagAndExtensionLength(const PlannedEntry& planned,
+                                  const std::filesystem::path& target) {
+    const std::string_view tag = ProfileTagText(planned.tag, planned.conversion.tags);
+    if (tag.empty()) {
+        return 0;
+    }
+    const std::string name = Utf8FromPath(target.filename());
+    const std::size_t dot = name.rfind('.');
+    const std::string tail =
+        "." + std::string(tag) + (dot == std::string::npos ? std::string() : name.substr(dot));
+    return name.size() > tail.size() && name.ends_with(tail) ? tail.size() : 0;
 }
 
 class Extractor {
@@ -129,7 +146,15 @@ class Extractor {
         }
         const std::filesystem::path target =
             AsksForSrt(planned) && !wroteSrt ? WithOwnExtension(planned) : planned.target;
-        if (PackError e = part.Commit(target, plan_.overwrite, writtenNames_, file.file); !e.ok()) {
+        // The plan leaves such names out; a plan from elsewhere (a child's JSON) is checked too:
+        // one name the system refuses is that entry's failure, not the run's.
+        if (!NameFitsTheSystem(target.filename())) {
+            Skip(planned, {PackErrorKind::Io, std::string(kNameTooLongDetail)});
+            return {};
+        }
+        if (PackError e = part.Commit(target, plan_.overwrite, writtenNames_, file.file,
+                                      TagAndExtensionLength(planned, target));
+            !e.ok()) {
             return e;
         }
         visited_.insert(planned.id);

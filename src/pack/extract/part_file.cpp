@@ -96,16 +96,19 @@ PackError PartFile::Write(std::string_view bytes) {
     return {};
 }
 
-std::filesystem::path NumberedName(const std::filesystem::path& wanted, int n) {
+std::filesystem::path NumberedName(const std::filesystem::path& wanted, int n,
+                                   std::size_t keptLast) {
     if (n <= 1) {
         return wanted;
     }
     const std::string name = Utf8FromPath(wanted.filename());
-    const auto dot = name.rfind('.');
+    const bool keeps =
+        keptLast > 0 && keptLast < name.size() && name[name.size() - keptLast] == '.';
+    const auto dot = keeps ? name.size() - keptLast : name.rfind('.');
     const bool hasExtension = dot != std::string::npos && dot > 0;
     std::string stem = hasExtension ? name.substr(0, dot) : name;
     const std::string extension = hasExtension ? name.substr(dot) : std::string();
-    const std::string number = " (" + std::to_string(n) + ")";
+    const std::string number = keeps ? "." + std::to_string(n) : " (" + std::to_string(n) + ")";
     // The number must fit in a name of 255 bytes: the stem gives way, on a character boundary.
     const std::size_t room = 255 - std::min<std::size_t>(255, number.size() + extension.size());
     stem.resize(text::Utf8CutPoint(stem, room));
@@ -113,7 +116,7 @@ std::filesystem::path NumberedName(const std::filesystem::path& wanted, int n) {
 }
 
 PackError PartFile::Commit(const std::filesystem::path& wanted, bool overwrite, FreeNames& names,
-                           std::filesystem::path& written) {
+                           std::filesystem::path& written, std::size_t keptLast) {
     if (!folder_ || tempName_.empty()) {
         return {PackErrorKind::Io, "no file was created to rename into " + Utf8FromPath(wanted)};
     }
@@ -139,7 +142,7 @@ PackError PartFile::Commit(const std::filesystem::path& wanted, bool overwrite, 
     }
     // No upper limit but the entry limit: each entry takes at most one new number.
     for (int n = names.FirstToTry(wanted); n < INT_MAX; ++n) {
-        const std::filesystem::path candidate = NumberedName(wanted, n);
+        const std::filesystem::path candidate = NumberedName(wanted, n, keptLast);
         if (names.Written(candidate)) {
             continue;
         }

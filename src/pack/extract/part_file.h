@@ -45,9 +45,10 @@ class PartFile {
     // Renames the file to `wanted` (a path inside the target folder), or to the first free
     // "name (2).ext", "name (3).ext", ... when `wanted` exists and `overwrite` is false, or when
     // this run already wrote it (two entries with one name never overwrite each other). `written`
-    // is the name it got; `names` learns it.
+    // is the name it got; `names` learns it. The last `keptLast` bytes of the name (a language
+    // tag with the extension) stay last: the number goes before them (see NumberedName).
     PackError Commit(const std::filesystem::path& wanted, bool overwrite, FreeNames& names,
-                     std::filesystem::path& written);
+                     std::filesystem::path& written, std::size_t keptLast = 0);
 
   private:
     TargetFolder* target_ = nullptr;
@@ -57,7 +58,10 @@ class PartFile {
     std::filesystem::path tempName_;  // inside folder_; empty once renamed
 };
 
-// The n-th free candidate for `wanted`: n = 1 is `wanted` itself, then "stem (n).ext".
-std::filesystem::path NumberedName(const std::filesystem::path& wanted, int n);
+// The n-th free candidate for `wanted`: n = 1 is `wanted` itself, then "stem (n).ext". With
+// `keptLast`, the last bytes of the name that must stay last (".chs.srt" of a name beside a
+// video, whose tag players read only there): "stem.n.chs.srt".
+std::filesystem::path NumberedName(const std::filesystem::path& wanted, int n,
+                                   std::size_t keptLast = 0);
 
 }  // namespace varneth::pack

@@ -23,6 +23,11 @@ SplitName Split(std::string_view name) {
 
 }  // namespace
 
+bool NameFitsTheSystem(const std::filesystem::path& fileName) {
+    // The native form counts as the system does: bytes here, UTF-16 units on Windows.
+    return fileName.native().size() <= 255;
+}
+
 VideoNamer::VideoNamer(std::filesystem::path video)
     : VideoNamer(std::move(video), NamingProfile::Chs) {}
 
@@ -56,23 +61,14 @@ std::string VideoNamer::TargetNameFor(std::string_view subtitleName, LanguageTag
         number = ++used(name.extension);
     }
 
+    // The language tag stays last before the extension, where players read it: a name that ends
+    // in a number reads as having no language. A second file's number follows the stem
+    // ("Film.2.chs.srt", "Film.2.chs.zh.srt").
     std::string target = stem_;
-    // Under ISO codes the code must stay last before the extension, where players read the
-    // language: a second file's number goes before it ("Film.chs.2.zh.srt", "Film.2.en.srt").
-    const std::size_t code =
-        profile_ == NamingProfile::Iso ? tagText.rfind('.') : std::string::npos;
-    const std::string beforeNumber = profile_ != NamingProfile::Iso ? tagText
-                                     : code == std::string::npos    ? std::string()
-                                                                    : tagText.substr(0, code);
-    const std::string afterNumber = profile_ != NamingProfile::Iso ? std::string()
-                                    : code == std::string::npos    ? tagText
-                                                                   : tagText.substr(code + 1);
-    if (!beforeNumber.empty())
-        target += '.' + beforeNumber;
     if (number > 1)
         target += '.' + std::to_string(number);
-    if (!afterNumber.empty())
-        target += '.' + afterNumber;
+    if (!tagText.empty())
+        target += '.' + tagText;
     if (!name.extension.empty())
         target += '.' + name.extension;
     return target;

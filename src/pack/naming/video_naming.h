@@ -1,7 +1,8 @@
 #pragma once
 // Names subtitles for the video they belong to: "<video stem>.<tag>.<extension>" beside the video.
 // The tag comes from a guess of the subtitle's language, from its name and its characters. Two
-// subtitles with one tag get ".2", ".3" and so on; a sub/idx pair keeps one number between them.
+// subtitles with one tag get "<stem>.2.<tag>", ".3" and so on; a sub/idx pair keeps one number
+// between them.
 #include <filesystem>
 #include <map>
 #include <string>
@@ -13,6 +14,14 @@
 namespace varneth::pack {
 
 enum class NamingProfile;  // naming_profile.h
+
+// Whether a file name fits the system's limit on one name (255 bytes here, 255 UTF-16 units on
+// Windows). A subtitle beside a video starts with the video's stem, so it cannot be shortened:
+// one that does not fit is left out with its reason.
+bool NameFitsTheSystem(const std::filesystem::path& fileName);
+inline constexpr std::string_view kNameTooLongDetail =
+    "the name beside the video is too long for the system; a subtitle's name must start with "
+    "the video's, so it cannot be shortened";
 
 class VideoNamer {
   public:

@@ -1,10 +1,19 @@
 #pragma once
 // A season pack planned onto a folder of episodes: every subtitle of the pack paired with the
-// video of its episode (episode_matching.h) and planned to land beside it as
-// "<video stem>.<tag>.<ext>", converted as the options say. The match comes back beside the plan,
-// for showing pairs, unpaired subtitles with their reasons and videos without a subtitle; an
-// unpaired subtitle is in the plan too, left out with its reason, so that nothing vanishes.
+// video of its episode (episode_matching.h), the user's own pairings laid over that, and each
+// subtitle still paired planned to land beside its video as "<video stem>.<tag>.<ext>", converted
+// as the options say. The match and one row per subtitle come back beside the plan, for showing
+// pairs, unpaired subtitles with their reasons and videos without a subtitle. A subtitle left
+// unpaired is in the plan too, left out with its reason, so that nothing vanishes without a word.
+//
+// The window plans again on every choice the user makes while the table shows, with thousands of
+// entries: reading the names is done once per set of subtitles and videos (EpisodeReading), and
+// a plan is then a pass over the entries with lookups by id, never a scan of the pack per entry.
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "pack/episodes/episode_matching.h"
@@ -12,16 +21,47 @@
 
 namespace varneth::pack {
 
+inline constexpr int kNoVideo = -1;
+
+// One subtitle as the table shows it.
+struct EpisodeRow {
+    std::string key;                       // the entry's id as ToString writes it
+    std::string entry;                     // its path in the pack
+    int video = kNoVideo;                  // into the videos; kNoVideo: not written
+    std::optional<UnpairedReason> reason;  // why it is not written; none when the user cleared it
+    bool changed = false;                  // the user chose this pairing
+    std::filesystem::path target;
+    bool operator==(const EpisodeRow&) const = default;
+};
+
+// The user's own pairings, by the entry's key: a video's index, or kNoVideo for none.
+using PairingChanges = std::map<std::string, int>;
+
 struct EpisodePlan {
-    ExtractionPlan plan;  // its folder is the videos' folder
-    EpisodeMatch match;   // pairs keyed by the entry's id as ToString writes it
+    ExtractionPlan plan;           // its folder is the videos' folder
+    EpisodeMatch match;            // as matching made it, before the user's changes
+    std::vector<EpisodeRow> rows;  // by video, each in the pack's order; then the unpaired
 };
 
 // `tags` as GuessEntryLanguages gives them; `options` gives the conversion, the naming profile,
-// overwrite and limits (its targets, chosen entries and keepFolders are not read). A folder that
-// cannot be read gives match.error and a plan without entries.
+// overwrite and limits (its targets, chosen entries and keepFolders are not read): every subtitle
+// of the pack is planned. A folder that cannot be read gives match.error and a plan without
+// entries.
 EpisodePlan PlanEpisodes(const std::filesystem::path& pack, const PackListing& index,
                          const std::vector<LanguageTag>& tags, const std::filesystem::path& folder,
                          const ExtractOptions& options);
+
+// The names of one set of subtitles and videos, read and paired once; a plan made again for other
+// options or other changes over the same set reuses it. Null where the set differs.
+class EpisodeReading;
+
+// `flat` is planned for the videos' folder with its conversions in place (MakePlan); its
+// subtitles are paired with `videos` and named beside them with the tags of `profile`. `reading`,
+// when given, keeps the pairing between calls: it is made again only when the set of subtitles or
+// videos changed.
+EpisodePlan PairPlannedEntries(ExtractionPlan flat, const PackListing& index,
+                               const std::vector<FolderVideo>& videos, NamingProfile profile,
+                               const PairingChanges& changes,
+                               std::shared_ptr<const EpisodeReading>* reading = nullptr);
 
 }  // namespace varneth::pack

@@ -1,5 +1,6 @@
 #include "pack/plan/extraction_plan.h"
 
+#include <algorithm>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -83,17 +84,22 @@ std::vector<const PackEntry*> Chosen(const PackListing& index, const ExtractOpti
         return chosen;
     }
     std::set<std::string> paths(options.entries.begin(), options.entries.end());
-    std::set<EntryId> ids(options.ids.begin(), options.ids.end());
+    // The window asks again for thousands of ids on every change of options: a sorted copy and a
+    // binary search per entry, without a tree node per id.
+    std::vector<EntryId> ids(options.ids.begin(), options.ids.end());
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    std::vector<bool> idFound(ids.size(), false);
     std::set<std::string> pathsFound;
-    std::set<EntryId> idsFound;
     for (const PackEntry& entry : index.entries) {
-        const bool byPath = paths.count(entry.path) != 0;
-        const bool byId = ids.count(entry.id) != 0;
+        const bool byPath = !paths.empty() && paths.count(entry.path) != 0;
+        const auto id = std::lower_bound(ids.begin(), ids.end(), entry.id);
+        const bool byId = id != ids.end() && *id == entry.id;
         if (byPath) {
             pathsFound.insert(entry.path);
         }
         if (byId) {
-            idsFound.insert(entry.id);
+            idFound[std::size_t(id - ids.begin())] = true;
         }
         if (byPath || byId) {
             chosen.push_back(&entry);
@@ -104,9 +110,9 @@ std::vector<const PackEntry*> Chosen(const PackListing& index, const ExtractOpti
             missing.push_back(path);
         }
     }
-    for (const EntryId& id : ids) {
-        if (idsFound.count(id) == 0) {
-            missing.push_back(ToString(id));
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (!idFound[i]) {
+            missing.push_back(ToString(ids[i]));
         }
     }
     return chosen;
@@ -214,6 +220,10 @@ ExtractionPlan MakePlan(const std::filesystem::path& pack, const PackListing& in
         const std::string name = NameAfterConversion(*entry, planned);
         if (entry->subtitle && !options.forVideo.empty()) {
             planned.target = namer.TargetFor(name, planned.tag);
+            if (!NameFitsTheSystem(planned.target.filename())) {
+                planned.leftOut = {PackErrorKind::Io, std::string(kNameTooLongDetail)};
+                planned.target.clear();
+            }
         } else {
             planned.target = plan.folder / SafeRelativePath(name, options.keepFolders);
         }

@@ -97,18 +97,18 @@ void PackEpisodeTable::Show(const std::vector<pack::FolderVideo>& videos,
                             const std::vector<EpisodeRow>& rows) {
     tree_->clear();
     const auto shared = std::make_shared<const std::vector<pack::FolderVideo>>(videos);
+    // One pass: rows of one video are grouped, never a scan of all rows per video.
+    std::vector<std::vector<const EpisodeRow*>> rowsOf(videos.size());
+    for (const EpisodeRow& row : rows)
+        if (row.video >= 0 && row.video < static_cast<int>(videos.size()))
+            rowsOf[std::size_t(row.video)].push_back(&row);
     for (std::size_t v = 0; v < videos.size(); ++v) {
         auto* video = new QTreeWidgetItem(tree_);
         video->setText(NameColumn, FromUtf8(videos[v].name));
-        bool any = false;
-        for (const EpisodeRow& row : rows) {
-            if (row.video != static_cast<int>(v))
-                continue;
-            AddSubtitleRow(video, row, shared);
-            any = true;
-        }
+        for (const EpisodeRow* row : rowsOf[v])
+            AddSubtitleRow(video, *row, shared);
         // A missing episode shows at once.
-        if (!any)
+        if (rowsOf[v].empty())
             video->setText(TargetColumn, QStringLiteral("（没有字幕）"));
         video->setExpanded(true);
     }

@@ -12,7 +12,6 @@
 #include "ui/pack/pack_options_panel.h"
 #include "ui/pack/pack_preview.h"
 #include "ui/pack/pack_window.h"
-#include "ui/pack/plan_conversion.h"
 
 namespace varneth {
 
@@ -26,8 +25,10 @@ EpisodePlan PackWindow::PlanForEpisodes() const {
     options.recode.script = choice.script;
     options.subtitle = choice.subtitle;
     options.sourceEncodings = preview_->overrides();
-    const pack::ExtractionPlan flat = pack::MakePlan(pack_, index_, options, languages_);
-    return PlanEpisodes(flat, index_, episodeVideos_.videos, episodeChanges_);
+    pack::ExtractionPlan flat = pack::MakePlan(pack_, index_, options, languages_);
+    // The pairing is kept between calls: a change of options names again, it does not read again.
+    return pack::PairPlannedEntries(std::move(flat), index_, episodeVideos_.videos, options.tags,
+                                    episodeChanges_, &episodeReading_);
 }
 
 // The folder the pack was saved to usually holds the episode or the season it is for: one video

@@ -24,7 +24,6 @@
 #include "ui/pack/pack_jobs.h"
 #include "ui/pack/pack_options_panel.h"
 #include "ui/pack/pack_preview.h"
-#include "ui/pack/plan_conversion.h"
 
 namespace varneth {
 
@@ -219,7 +218,8 @@ void PackWindow::StartExtraction() {
             return;
         const EpisodePlan planned = PlanForEpisodes();
         extractedRows_ = planned.rows;
-        if (planned.plan.entries.empty()) {
+        if (std::none_of(planned.rows.begin(), planned.rows.end(),
+                         [](const EpisodeRow& row) { return row.video != kNoVideo; })) {
             ShowMessage(QStringLiteral("没有与视频配对的字幕。"));
             return;
         }

@@ -99,7 +99,8 @@ class PackWindow : public QDialog {
     // Episode matching: the folder whose videos are read, its videos, the user's own pairings.
     std::filesystem::path episodeFolder_;
     pack::FolderVideos episodeVideos_;
-    std::map<std::string, int> episodeChanges_;
+    pack::PairingChanges episodeChanges_;
+    mutable std::shared_ptr<const pack::EpisodeReading> episodeReading_;
     std::vector<EpisodeRow> extractedRows_;  // of the running extraction, for its summary
     bool readingVideos_ = false;
     bool proposalMade_ = false;

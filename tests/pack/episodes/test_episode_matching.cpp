@@ -111,10 +111,10 @@ TEST(MatchEpisodes, PairsOnlyWhatIsSure) {
          {"Show.S00E01.srt: special", "Show OVA.srt: special", "Show 特别篇.srt: special",
           "SPs/Show 01.srt: special", "Show - 01.5.srt: special"},
          {"Show.S00E01.mkv", "Show.S01E01.mkv"}},
-        {"the same episode twice in one language: both, the second with .2",
+        {"the same episode twice in one language: both, the second with .2 before the tag",
          {"Show.S01E01.mkv"},
          {{"a/Show.S01E01.srt", "chs"}, {"b/Show.S01E01.srt", "chs"}},
-         {"a/Show.S01E01.srt -> Show.S01E01.chs.srt", "b/Show.S01E01.srt -> Show.S01E01.chs.2.srt"},
+         {"a/Show.S01E01.srt -> Show.S01E01.chs.srt", "b/Show.S01E01.srt -> Show.S01E01.2.chs.srt"},
          {},
          {}},
         {"two videos claim one episode; ranges and names without episode are left to the user",
@@ -142,6 +142,37 @@ TEST(MatchEpisodes, PairsOnlyWhatIsSure) {
           "..\\..\\evil\\Show.S01E02.srt -> Show.S01E02.srt"},
          {},
          {}},
+        {"openings, endings, previews, commercials and menus are specials, whatever comes first",
+         {"Show - 01.mkv", "Show - 02.mkv"},
+         {{"Show OP01.ass", "chs"},
+          {"Show OP02.ass", "chs"},
+          {"Show - 01.ass", "chs"},
+          {"Show ED.ass", "chs"},
+          {"Show PV1.ass", "chs"},
+          {"Show CM02.ass", "chs"},
+          {"Show Menu.ass", "chs"},
+          {"Show - 02.ass", "chs"}},
+         {"Show - 01.ass -> Show - 01.chs.ass", "Show - 02.ass -> Show - 02.chs.ass"},
+         {"Show OP01.ass: special", "Show OP02.ass: special", "Show ED.ass: special",
+          "Show PV1.ass: special", "Show CM02.ass: special", "Show Menu.ass: special"},
+         {}},
+        {"a lone number after the videos' own title, and none after another title",
+         {"Laughing Salesman - 13.mkv", "Laughing Salesman - 14.mkv", "Special A - 01.mkv"},
+         {{"[Evil-Saizen]_Laughing_Salesman_14_[DVD][1C98686A].srt", "chs"},
+          {"[BakaWolf] Special A 01 (H.264) [C83164B9].srt", "chs"},
+          {"Laughing Salesman 2 13.srt", "chs"},
+          {"The Other Show 13.srt", "chs"}},
+         {"[Evil-Saizen]_Laughing_Salesman_14_[DVD][1C98686A].srt -> Laughing Salesman - "
+          "14.chs.srt",
+          "[BakaWolf] Special A 01 (H.264) [C83164B9].srt -> Special A - 01.chs.srt"},
+         {"Laughing Salesman 2 13.srt: noEpisode", "The Other Show 13.srt: noEpisode"},
+         {"Laughing Salesman - 13.mkv"}},
+        {"a file named by a hash in a folder named for the episode",
+         {"Zoo.S02E05.mkv", "Zoo.S02E06.mkv"},
+         {{"Zoo.S02E05.1080p.WEB-DL.DD5.1.H.264.HKD/160725_02.srt", "chs"}},
+         {"Zoo.S02E05.1080p.WEB-DL.DD5.1.H.264.HKD/160725_02.srt -> Zoo.S02E05.chs.srt"},
+         {},
+         {"Zoo.S02E06.mkv"}},
         {"an empty folder", {}, {{"Show.S01E01.srt", "chs"}}, {}, {"Show.S01E01.srt: noVideo"}, {}},
     };
     for (const auto& c : cases) {
@@ -155,6 +186,19 @@ TEST(MatchEpisodes, PairsOnlyWhatIsSure) {
         EXPECT_EQ(seen.unpaired, c.unpaired) << c.why;
         EXPECT_EQ(seen.without, c.without) << c.why;
     }
+}
+
+// A subtitle's name starts with its video's stem and cannot be shortened: past the system's limit
+// on one name, that one subtitle is left unpaired with its reason and the season goes on.
+TEST(PairEpisodes, ANameTooLongForTheSystemLeavesOnlyThatSubtitleOut) {
+    const std::string stem = std::string(245, 'x') + ".S01E01";
+    const std::vector<FolderVideo> videos{{"/v/" + stem + ".mkv", stem + ".mkv"},
+                                          {"/v/Show.S01E02.mkv", "Show.S01E02.mkv"}};
+    const EpisodeMatch match = PairEpisodes(
+        Subtitles({{"Show.S01E01.srt", "chs.eng"}, {"Show.S01E02.srt", "chs.eng"}}), videos);
+    const Seen seen = SeenIn(match, "/v");
+    EXPECT_EQ(seen.pairs, std::vector<std::string>{"Show.S01E02.srt -> Show.S01E02.chs.eng.srt"});
+    EXPECT_EQ(seen.unpaired, std::vector<std::string>{"Show.S01E01.srt: nameTooLong"});
 }
 
 TEST(MatchEpisodes, ListsOnlyTheVideosOfTheFolderItself) {

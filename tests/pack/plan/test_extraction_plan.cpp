@@ -243,6 +243,42 @@ TEST(ExtractionPlan, NamingForAVideoKeepsFoldersApart) {
                                         "Film.cht.sub", "Film.mkv", "p.zip"}));
 }
 
+// Names beside a video end in the language tag, where players read it: a subtitle of a language
+// already there is numbered before the tag. A name longer than the system allows is left out with
+// its reason, and the others are written.
+TEST(ExtractionPlan, NamesBesideAVideoKeepTheTagLastOrAreLeftOutWithTheReason) {
+    ScratchFolder folder;
+    ASSERT_TRUE(WritePack(folder / "p.zip", {{"a.srt", kSrt}, {"b.srt", kSrt}}));
+    const PackListing index = ListPack(folder / "p.zip");
+    const std::vector<LanguageTag> tags{LanguageTag::Chs, LanguageTag::Unknown};
+
+    ASSERT_TRUE(WriteFile(folder / "Film.mkv", ""));
+    ASSERT_TRUE(WriteFile(folder / "Film.chs.srt", "the user's own"));
+    ExtractOptions options;
+    options.forVideo = folder / "Film.mkv";
+    const ExtractResult beside = ExtractByPlan(MakePlan(folder / "p.zip", index, options, tags));
+    ASSERT_TRUE(beside.complete()) << beside.error.detail;
+    ASSERT_EQ(beside.written.size(), 2u);
+    EXPECT_EQ(beside.written[0].file, folder / "Film.2.chs.srt");
+    EXPECT_EQ(beside.written[1].file, folder / "Film.srt");
+    EXPECT_EQ(ReadAll(folder / "Film.chs.srt"), "the user's own");
+
+    // 250 bytes of stem: "<stem>.srt" fits in 255, "<stem>.chs.srt" does not.
+    const std::string stem(250, 'v');
+    ASSERT_TRUE(WriteFile(folder / (stem + ".mkv"), ""));
+    options.forVideo = folder / (stem + ".mkv");
+    const ExtractionPlan plan = MakePlan(folder / "p.zip", index, options, tags);
+    ASSERT_EQ(plan.entries.size(), 2u);
+    EXPECT_EQ(plan.entries[0].leftOut.kind, PackErrorKind::Io);
+    EXPECT_NE(plan.entries[0].leftOut.detail.find("too long"), std::string::npos);
+    const ExtractResult result = ExtractByPlan(plan);
+    EXPECT_TRUE(result.error.ok()) << result.error.detail;
+    ASSERT_EQ(result.written.size(), 1u);
+    EXPECT_EQ(result.written[0].file, folder / (stem + ".srt"));
+    ASSERT_EQ(result.skipped.size(), 1u);
+    EXPECT_EQ(result.skipped[0].entry, "a.srt");
+}
+
 TEST(ExtractionPlan, AConversionThatIsNotFaithfulIsReported) {
     ScratchFolder folder;
     // Bytes that are no UTF-8, read as UTF-8 as the user chose, and a private-use character

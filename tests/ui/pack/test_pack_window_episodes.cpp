@@ -10,7 +10,6 @@
 #include "pack/extract/entry_languages.h"
 #include "pack_window_test_base.h"
 #include "ui/pack/pack_episode_table.h"
-#include "ui/pack/plan_conversion.h"
 
 using namespace varneth;
 using namespace varneth::testing;
