@@ -1,5 +1,7 @@
 // The pack window as a user meets it: a folder of episodes chosen again is read again, a pack that
 // pairs with nothing says why above the table, and nothing that shows a name resizes the window.
+#include <cstdio>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,6 +112,8 @@ class PackUsabilityTest : public PackWindowTestBase {
         const QRect view = tree->viewport()->rect();
         QTRY_VERIFY(view.contains(tree->visualItemRect(unpaired)));
         QVERIFY(view.contains(tree->visualItemRect(unpaired->child(0))));
+        QVERIFY2(window->height() <= window->screen()->availableGeometry().height(),
+                 "the table and the hint fit the screen");
         SaveShot(*window, "pack_nothing_pairs.png");
 
         // Once one subtitle is paired by hand, the reasons stay and the why goes.
