@@ -84,7 +84,7 @@ Key MostCommon(const std::vector<Key>& keys) {
     int bestCount = 0;
     for (const Key& key : keys) {
         const int count = ++counts[key];
-        if (count > bestCount) {  // ties go to the first seen
+        if (count > bestCount) {  // a tie goes to the key that got there first
             best = key;
             bestCount = count;
         }
@@ -151,7 +151,7 @@ NamesShow WhatNamesShow(const std::vector<std::string>& utf8Names) {
 std::string PairingHint(const std::vector<EpisodeRow>& rows,
                         const std::vector<std::string>& videoNames) {
     std::vector<std::string> subtitles;
-    std::map<std::string, int> reasons;  // by message, in the messages' order
+    std::map<std::string, int> reasons;  // each reason once, with its count
     int unpaired = 0;
     bool anyPaired = false;
     bool userChanged = false;
