@@ -1,6 +1,8 @@
 // The pack window's episode matching: the folder the pack was saved to proposes naming for its
-// one video or pairing with its episodes; a folder chosen with "按剧集匹配…" is read on a worker
-// and its pairing shown in the episode table, planned again whenever a choice changes.
+// one video or pairing with its episodes; a folder chosen with "按剧集匹配…" (the same one again
+// too: its videos may have been renamed) is read on a worker and its pairing shown in the episode
+// table, planned again whenever a choice changes, with a hint above it when subtitles stay
+// unpaired.
 #include <algorithm>
 #include <utility>
 
