@@ -106,6 +106,47 @@ std::string UploadTime(int today, int minutesAgo) {
     return DateOf(today - daysAgo).substr(5);
 }
 
+std::string Title(const Subtitle& s, const char* episode, int form) {
+    std::string title;
+    switch (form) {
+        case 0:
+            title = s.series
+                        ? s.chineseName + " 第" + std::to_string(s.season) + "季 第" +
+                              std::to_string(s.episode) + "集 " + s.englishName + " " + episode
+                        : s.chineseName + " " + s.englishName + " (" + std::to_string(s.year) + ")";
+            break;
+        case 1:
+            title = s.releaseName;
+            break;
+        default:
+            title = s.chineseName + "." + s.releaseName;
+            break;
+    }
+    return title + " " + s.language;
+}
+
+// "第2季 全12集" in each of the three forms; the release name's episode becomes the season.
+std::string SeasonTitle(const Subtitle& s, const char* season, int form) {
+    const std::string whole =
+        "第" + std::to_string(s.season) + "季 全" + std::to_string(kSeasonEpisodes) + "集";
+    std::string release = s.releaseName;
+    if (const auto at = release.find(season); at != std::string::npos)
+        release = release.substr(0, at) + season + ".Complete" + release.substr(at + 6);
+    std::string title;
+    switch (form) {
+        case 0:
+            title = s.chineseName + " " + whole + " " + s.englishName + " " + season;
+            break;
+        case 1:
+            title = release + " " + whole;
+            break;
+        default:
+            title = s.chineseName + "." + release + " " + whole;
+            break;
+    }
+    return title + " " + s.language;
+}
+
 Subtitle MakeSubtitle(int index, Random& random) {
     Subtitle s;
     s.id = 682400 - index * 3 - random.Below(3);
@@ -139,26 +180,19 @@ Subtitle MakeSubtitle(int index, Random& random) {
                     (s.series ? std::string(episode) : std::to_string(s.year)) + "." + quality +
                     "-" + group;
     // Three ways the site's uploaders write a title.
-    switch (random.Below(3)) {
-        case 0:
-            s.title =
-                s.series
-                    ? s.chineseName + " 第" + std::to_string(s.season) + "季 第" +
-                          std::to_string(s.episode) + "集 " + s.englishName + " " + episode
-                    : s.chineseName + " " + s.englishName + " (" + std::to_string(s.year) + ")";
-            break;
-        case 1:
-            s.title = s.releaseName;
-            break;
-        default:
-            s.title = s.chineseName + "." + s.releaseName;
-            break;
-    }
-    s.title += " " + s.language;
+    const int form = random.Below(3);
+    s.title = Title(s, episode, form);
     if (random.Chance(80))
         s.doubanId = 1000000 + random.Below(35000000);
     static const int kLinkCounts[] = {0, 1, 1, 1, 2, 2, 2, 3, 3, 4, 4, 5, 6, 7, 8};
     s.linkCount = random.Pick(kLinkCounts);
+    // A row that serves a whole season says so in its title, as real uploads do.
+    s.seasonPack = s.series && s.linkCount >= 1 && s.id % 3 == 0;
+    if (s.seasonPack) {
+        char season[8];
+        std::snprintf(season, sizeof season, "S%02d", s.season);
+        s.title = SeasonTitle(s, season, form);
+    }
     return s;
 }
 

@@ -9,6 +9,7 @@ namespace varneth::demo {
 enum class Category { All = 0, Films = 1, Series = 2 };
 
 inline constexpr int kPages = 50;
+inline constexpr int kSeasonEpisodes = 12;  // in every season pack
 
 struct Subtitle {
     int id = 0;  // page path /detail/<id>.html
@@ -17,6 +18,7 @@ struct Subtitle {
     std::string englishName;  // e.g. The Silent Tracker
     int year = 0;
     int season = 0, episode = 0;  // series only
+    bool seasonPack = false;      // its first link is a pack of the whole season
     std::string title;            // as the listing shows it
     std::string uploaded;     // as the listing shows it: 23分钟前, 5小时前, 3天前, 05-28
     std::string language;     // 简体中文, 中英双语, ...

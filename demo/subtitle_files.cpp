@@ -156,7 +156,7 @@ SubtitleFile SeasonPack(const Subtitle& subtitle) {
 }  // namespace
 
 bool IsSeasonPackLink(const Subtitle& subtitle, int link) {
-    return subtitle.series && link == 1 && subtitle.id % 3 == 0;
+    return subtitle.seasonPack && link == 1;
 }
 
 SubtitleFile MakeSubtitleFile(const Subtitle& subtitle, int link) {

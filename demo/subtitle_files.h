@@ -15,8 +15,6 @@ struct SubtitleFile {
     std::string bytes;
 };
 
-inline constexpr int kSeasonEpisodes = 12;
-
 // Whether link `link` (1-based) of a TV subtitle leads to a pack of the whole season.
 bool IsSeasonPackLink(const Subtitle& subtitle, int link);
 

@@ -159,8 +159,10 @@ void MainWindow::BuildControls() {
     list_->setColumnWidth(1, 40);
     list_->setColumnWidth(2, 400);
     list_->setColumnWidth(3, 93);
+    // The selected row is the rows' colours turned round, dark blue on cyan: it stands out from
+    // the blue rows and reads as well as they do.
     ApplyListLook(list_, {QColor(0, 255, 255), QColor(0, 96, 192), QColor(192, 192, 192),
-                          QColor(128, 160, 208)});
+                          QColor(128, 160, 208), QColor(0, 32, 96), QColor(0, 255, 255)});
 
     // Every control but the label takes the focus by click and by Tab, in the design's order.
     for (QWidget* w : std::initializer_list<QWidget*>{categories_, searchEdit_, searchButton_,

@@ -239,8 +239,14 @@ class DemoSiteTest : public QObject {
     }
 
     // The season flow needs a pack of a whole season: every episode in two languages, with
-    // code-page-936 names, behind some TV rows.
+    // code-page-936 names, behind some TV rows, whose titles say so, and only theirs.
     void someTvUploadsAreAWholeSeason() {
+        for (const demo::Subtitle& s : site_->catalogue().all()) {
+            const std::string whole = "第" + std::to_string(s.season) + "季 全" +
+                                      std::to_string(demo::kSeasonEpisodes) + "集";
+            QVERIFY2((s.title.find(whole) != std::string::npos) == demo::IsSeasonPackLink(s, 1),
+                     s.title.c_str());
+        }
         for (const demo::Subtitle& s : site_->catalogue().all()) {
             for (int n = 1; n <= s.linkCount; ++n) {
                 if (!demo::IsSeasonPackLink(s, n))

@@ -238,6 +238,24 @@ class MainWindowDesignTest : public QObject {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, third.center());
         QCOMPARE(list->currentItem(), list->topLevelItem(2));
         QCOMPARE(list->selectedItems().size(), 1);
+        // The selected row is dark blue on cyan, focused or not, and is painted so.
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            QCOMPARE(list->palette().color(group, QPalette::Highlight), QColor(0, 255, 255));
+            QCOMPARE(list->palette().color(group, QPalette::HighlightedText), QColor(0, 32, 96));
+        }
+        if (const QString shots = qEnvironmentVariable("VARNETH_SHOTS_DIR"); !shots.isEmpty())
+            w.window->grab().save(shots + "/main_selected_row.png");
+        const QImage shot = list->viewport()->grab().toImage();
+        // Within a shade: a style may lay a light line over the current row.
+        const auto near = [](QRgb pixel, QColor want) {
+            const QColor got(pixel);
+            return std::abs(got.red() - want.red()) < 24 &&
+                   std::abs(got.green() - want.green()) < 24 &&
+                   std::abs(got.blue() - want.blue()) < 24;
+        };
+        QVERIFY(near(shot.pixel(third.left() + 4, third.center().y()), QColor(0, 255, 255)));
+        QVERIFY(near(shot.pixel(third.left() + 4, third.center().y() + third.height()),
+                     QColor(0, 96, 192)));
         QCOMPARE(activated.count(), 0);
         const QString firstTitle = list->topLevelItem(0)->text(2);
         QTest::mouseClick(list->header()->viewport(), Qt::LeftButton, {},

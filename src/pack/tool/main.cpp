@@ -1,6 +1,7 @@
 // varneth-pack: the pack library for scripts. It never reads standard input and never asks for a
 // passphrase; results go to standard output, messages and progress to standard error.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,11 +11,13 @@
 #include "commands.h"
 #include "console.h"
 #include "episode_commands.h"
+#include "pack/system/utf8_path.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: varneth-pack [--no-limits] COMMAND ...\n"
+    "       varneth-pack FILE (the same as list FILE)\n"
     "       varneth-pack sniff FILE\n"
     "       varneth-pack list [--json] [--names-encoding auto|utf-8|gb18030|big5|cp437] FILE\n"
     "       varneth-pack match [--json] [CONVERSION...] PACK FOLDER\n"
@@ -84,6 +87,12 @@ int main(int argc, char** argv) {
     }
     if (int status = 0; varneth::pack::tool::RunChildCommand(command, args, status)) {
         return status;
+    }
+    // A pack dropped on the program arrives as its path alone: it is listed. Only an existing file
+    // is taken so, so that a mistyped command still says it is unknown.
+    if (std::error_code error; args.empty() && std::filesystem::is_regular_file(
+                                                   varneth::pack::PathFromUtf8(command), error)) {
+        return varneth::pack::tool::List({command});
     }
     std::fprintf(stderr, "varneth-pack: unknown command \"%s\"\n%s", command.c_str(), kUsage);
     return varneth::pack::tool::kUsageStatus;

@@ -55,6 +55,12 @@ void ApplyListLook(QTreeWidget* list, const ListLook& look) {
     palette.setColor(QPalette::Text, look.text);
     palette.setColor(QPalette::Base, look.emptyBackground);
     palette.setColor(QPalette::AlternateBase, look.textBackground);
+    // The same selection whether the list has the focus or not: some styles paint an unfocused
+    // selection light grey under the rows' own light text, where it can hardly be read.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight, look.selectedBackground);
+        palette.setColor(group, QPalette::HighlightedText, look.selectedText);
+    }
     list->setPalette(palette);
     list->setAlternatingRowColors(false);
     list->setItemDelegate(new GridDelegate(look, list));

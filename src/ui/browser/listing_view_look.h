@@ -12,6 +12,8 @@ struct ListLook {
     QColor textBackground;   // behind the rows' cells
     QColor emptyBackground;  // the area without rows
     QColor gridLines;
+    QColor selectedText;        // the selected row's text, focused or not
+    QColor selectedBackground;  // behind it
 };
 
 // Installs the look on `list` (its palette, an item delegate and a style that keeps single

@@ -1,5 +1,6 @@
 #include "ui/pack/pack_episode_table.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <QComboBox>
@@ -20,6 +21,12 @@ QString FromUtf8(std::string_view text) {
 
 constexpr int kEntryRole = Qt::UserRole + 1;
 
+// A pairing box is as wide as its video's name, within these bounds in characters: release names
+// run to some forty characters ("Eternal.Maze.S02E01.1080p.WEB-DL.mkv" is 36); a longer one is cut
+// and named whole by the box's tooltip.
+constexpr int kBoxMinCharacters = 20;
+constexpr int kBoxMaxCharacters = 48;
+
 // A row's choice of video. It holds "none" and its own video until it is opened: a folder of
 // thousands of videos must not put thousands of items in every row.
 class VideoBox : public QComboBox {
@@ -30,8 +37,12 @@ class VideoBox : public QComboBox {
         if (video != kNoVideo) {
             addItem(FromUtf8((*videos_)[std::size_t(video)].name), video);
             setCurrentIndex(1);
-            setToolTip(itemText(1));
         }
+        setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        setMinimumContentsLength(std::clamp(static_cast<int>(currentText().size()),
+                                            kBoxMinCharacters, kBoxMaxCharacters));
+        ShowNameAsTip();
+        connect(this, &QComboBox::currentIndexChanged, this, &VideoBox::ShowNameAsTip);
     }
     void Fill() {
         if (filled_)
@@ -50,6 +61,10 @@ class VideoBox : public QComboBox {
     }
 
   private:
+    void ShowNameAsTip() {
+        setToolTip(currentData().toInt() == kNoVideo ? QString() : currentText());
+    }
+
     std::shared_ptr<const std::vector<pack::FolderVideo>> videos_;  // one copy for all rows
     bool filled_ = false;
 };
@@ -61,6 +76,8 @@ PackEpisodeTable::PackEpisodeTable(QWidget* parent)
     setObjectName(QStringLiteral("episodeTable"));
     folder_->setObjectName(QStringLiteral("episodeFolder"));
     folder_->setTextFormat(Qt::PlainText);
+    // A deep folder's path is cut, never a reason to widen the window; its tooltip names it whole.
+    folder_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     tree_->setObjectName(QStringLiteral("episodeTree"));
     tree_->setHeaderLabels(
         {QStringLiteral("视频和字幕"), QStringLiteral("配对"), QStringLiteral("保存为")});
@@ -85,6 +102,7 @@ PackEpisodeTable::PackEpisodeTable(QWidget* parent)
 
 void PackEpisodeTable::SetFolder(const QString& folder) {
     folder_->setText(QStringLiteral("按剧集匹配：%1").arg(folder));
+    folder_->setToolTip(folder);
 }
 
 void PackEpisodeTable::ShowNote(const QString& note) {
@@ -140,8 +158,6 @@ void PackEpisodeTable::AddSubtitleRow(
         item->setText(TargetColumn, QStringLiteral("已取消配对"));
     }
     auto* box = new VideoBox(videos, row.video);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    box->setMinimumContentsLength(14);
     const QString key = FromUtf8(row.key);
     // Queued: the table is rebuilt in answer, and the box must not go away inside its own signal.
     connect(box, &QComboBox::activated, this, [this, box, key](int index) {

@@ -1,9 +1,14 @@
 // The pack window's episode matching: the folder the pack was saved to proposes naming for its
-// one video or pairing with its episodes; a folder chosen with "按剧集匹配…" is read on a worker
-// and its pairing shown in the episode table, planned again whenever a choice changes.
+// one video or pairing with its episodes; a folder chosen with "按剧集匹配…" (the same one again
+// too: its videos may have been renamed) is read on a worker and its pairing shown in the episode
+// table, planned again whenever a choice changes, with a hint above it when subtitles stay
+// unpaired.
+#include <algorithm>
 #include <utility>
 
+#include <QLabel>
 #include <QSplitter>
+#include <QTreeWidget>
 
 #include "pack/plan/extraction_plan.h"
 #include "ui/pack/pack_entry_list.h"
@@ -12,6 +17,7 @@
 #include "ui/pack/pack_options_panel.h"
 #include "ui/pack/pack_preview.h"
 #include "ui/pack/pack_window.h"
+#include "ui/pack/pairing_hint.h"
 
 namespace varneth {
 
@@ -45,36 +51,45 @@ void PackWindow::ProposeFromPackFolder() {
 void PackWindow::OnEpisodesChanged() {
     const std::filesystem::path folder = options_->Choice().episodes;
     const bool wasHidden = episodeTable_->isHidden();
-    episodeTable_->setVisible(!folder.empty());
+    ShowEpisodePane(!folder.empty());
     if (folder.empty())
         return;
-    // The pairing is what the user checks now: it takes half the height, list and preview the rest.
-    if (auto* splitter = findChild<QSplitter*>(); splitter && wasHidden) {
-        const int height = splitter->height();
-        splitter->setSizes({height / 4, height / 2, height / 4});
+    // The pairing is what the user checks now: it takes the larger part of the height.
+    if (wasHidden) {
+        const int height = splitter_->height();
+        splitter_->setSizes({height * 2 / 5, height * 3 / 5});
     }
     episodeTable_->SetFolder(QString::fromStdU16String(folder.u16string()));
-    if (folder == episodeFolder_ && !readingVideos_ &&
-        episodeVideos_.error == pack::FolderError::None && !episodeVideos_.videos.empty()) {
+    // Only the videos just read for the window's own proposal are taken as they are: a folder the
+    // user chooses, even the same one again, is read anew, since its videos may have been renamed.
+    if (std::exchange(videosFresh_, false) && folder == episodeFolder_ && !readingVideos_) {
         ShowEpisodes();
         return;
     }
     episodeFolder_ = folder;
-    episodeChanges_.clear();
+    episodeChanges_.clear();  // they name videos by their place in the old list
     ReadVideos(folder);
+}
+
+void PackWindow::ShowEpisodePane(bool shown) {
+    episodePane_->setVisible(shown);
+    episodeTable_->setVisible(shown);
 }
 
 // Folder listing runs on a worker: a download folder may hold thousands of files.
 void PackWindow::ReadVideos(const std::filesystem::path& folder) {
     readingVideos_ = true;
     episodeVideos_ = {};
-    if (!episodeTable_->isHidden())
+    const int read = ++videoReads_;
+    if (!episodeTable_->isHidden()) {
+        pairingHint_->setVisible(false);
         episodeTable_->ShowNote(QStringLiteral("正在读取文件夹……"));
-    jobs_->Start([this, folder]() -> PackJobs::Delivery {
+    }
+    jobs_->Start([this, folder, read]() -> PackJobs::Delivery {
         auto videos = std::make_shared<pack::FolderVideos>(pack::ListFolderVideos(folder));
-        return [this, folder, videos] {
-            if (folder != episodeFolder_)
-                return;  // another folder was chosen meanwhile
+        return [this, read, folder, videos] {
+            if (read != videoReads_)
+                return;  // the folder was chosen again, or another one, meanwhile
             readingVideos_ = false;
             episodeVideos_ = std::move(*videos);
             if (std::exchange(proposalMade_, false)) {
@@ -87,7 +102,9 @@ void PackWindow::ReadVideos(const std::filesystem::path& folder) {
                     return;
                 }
                 if (!userChose && episodeVideos_.error == pack::FolderError::None && count > 1) {
+                    videosFresh_ = true;
                     options_->ProposeEpisodes(QString::fromStdU16String(folder.u16string()));
+                    videosFresh_ = false;
                     return;
                 }
             }
@@ -99,6 +116,7 @@ void PackWindow::ReadVideos(const std::filesystem::path& folder) {
 void PackWindow::ShowEpisodes() {
     if (episodeTable_->isHidden() || readingVideos_)
         return;
+    pairingHint_->setVisible(false);
     if (episodeVideos_.error != pack::FolderError::None) {
         const std::string_view message = pack::FolderErrorMessage(episodeVideos_.error);
         episodeTable_->ShowNote(
@@ -111,6 +129,22 @@ void PackWindow::ShowEpisodes() {
     }
     const EpisodePlan planned = PlanForEpisodes();
     episodeTable_->Show(episodeVideos_.videos, planned.rows);
+    std::vector<std::string> videoNames;
+    videoNames.reserve(episodeVideos_.videos.size());
+    for (const pack::FolderVideo& video : episodeVideos_.videos)
+        videoNames.push_back(video.name);
+    const std::string hint = PairingHint(planned.rows, videoNames);
+    pairingHint_->setText(QString::fromUtf8(hint.data(), static_cast<qsizetype>(hint.size())));
+    pairingHint_->setVisible(!hint.empty());
+    // When nothing pairs, the subtitles left out and their reasons are what the user needs: the
+    // table opens at them, below the videos that all say "（没有字幕）".
+    const bool nonePaired =
+        std::none_of(planned.rows.begin(), planned.rows.end(),
+                     [](const EpisodeRow& row) { return row.video != kNoVideo; });
+    QTreeWidget* tree = episodeTable_->tree();
+    if (nonePaired && !planned.rows.empty() && tree->topLevelItemCount() > 0)
+        tree->scrollToItem(tree->topLevelItem(tree->topLevelItemCount() - 1),
+                           QAbstractItemView::PositionAtTop);
 }
 
 }  // namespace varneth

@@ -23,6 +23,11 @@ std::filesystem::path PathOf(const QString& path) {
     return std::filesystem::path(QDir::toNativeSeparators(path).toStdU16String());
 }
 
+// A folder as the user's system writes it: "C:\Users\…" on Windows.
+QString Shown(const QString& folder) {
+    return QDir::toNativeSeparators(folder);
+}
+
 constexpr pack::FrameRate kRates[] = {pack::FrameRate::Film23976, pack::FrameRate::Film24,
                                       pack::FrameRate::Pal25, pack::FrameRate::Ntsc2997,
                                       pack::FrameRate::Ntsc30};
@@ -44,9 +49,10 @@ PackOptionsPanel::PackOptionsPanel(const QString& packFolder, const PackWindowHo
                                    QWidget* parent)
     : QGroupBox(QStringLiteral("解压选项"), parent),
       hooks_(hooks),
+      packFolder_(Shown(packFolder)),
       encodingBox_(new QComboBox(this)),
       scriptBox_(new QComboBox(this)),
-      folderEdit_(new QLineEdit(packFolder, this)),
+      folderEdit_(new QLineEdit(Shown(packFolder), this)),
       folderButton_(new QPushButton(QStringLiteral("浏览…"), this)),
       videoButton_(new QPushButton(QStringLiteral("按视频命名…"), this)),
       videoLabel_(new QLabel(this)),
@@ -78,6 +84,8 @@ PackOptionsPanel::PackOptionsPanel(const QString& packFolder, const PackWindowHo
     videoButton_->setObjectName(QStringLiteral("nameForVideo"));
     videoLabel_->setObjectName(QStringLiteral("videoName"));
     videoLabel_->setTextFormat(Qt::PlainText);
+    // It names a video: a long name is cut, never a reason to widen the window.
+    videoLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     forgetVideoButton_->setObjectName(QStringLiteral("forgetVideo"));
     forgetVideoButton_->setVisible(false);
     deletePackBox_->setObjectName(QStringLiteral("deletePack"));
@@ -190,7 +198,7 @@ void PackOptionsPanel::OnChooseFolder() {
         return;
     const QString folder = hooks_.pickFolder(window(), folderEdit_->text());
     if (!folder.isEmpty())
-        folderEdit_->setText(folder);
+        folderEdit_->setText(Shown(folder));
 }
 
 void PackOptionsPanel::OnChooseVideo() {
@@ -208,7 +216,8 @@ void PackOptionsPanel::ProposeVideo(const QString& video) {
     // The subtitles land beside the video, so the folder follows it.
     const QFileInfo info(video_);
     videoLabel_->setText(QStringLiteral("命名为“%1”，保存在视频旁边").arg(info.completeBaseName()));
-    folderEdit_->setText(info.absolutePath());
+    videoLabel_->setToolTip(Shown(video_));
+    folderEdit_->setText(Shown(info.absolutePath()));
     folderEdit_->setEnabled(false);
     folderButton_->setEnabled(false);
     forgetVideoButton_->setVisible(true);
@@ -217,7 +226,8 @@ void PackOptionsPanel::ProposeVideo(const QString& video) {
 void PackOptionsPanel::OnChooseEpisodes() {
     if (!hooks_.pickFolder)
         return;
-    const QString start = episodes_.isEmpty() ? folderEdit_->text() : episodes_;
+    // The folder chosen last, else the pack's own: the episodes are usually where it was saved.
+    const QString start = episodes_.isEmpty() ? packFolder_ : episodes_;
     const QString folder = hooks_.pickFolder(window(), start);
     if (!folder.isEmpty())
         ProposeEpisodes(folder);
@@ -227,7 +237,8 @@ void PackOptionsPanel::ProposeEpisodes(const QString& folder) {
     OnForgetVideo();
     episodes_ = folder;
     videoLabel_->setText(QStringLiteral("按剧集匹配，保存在各集视频旁边"));
-    folderEdit_->setText(folder);
+    videoLabel_->setToolTip(QString());
+    folderEdit_->setText(Shown(folder));
     folderEdit_->setEnabled(false);
     folderButton_->setEnabled(false);
     emit episodesChanged();
@@ -246,6 +257,7 @@ void PackOptionsPanel::ForgetEpisodes() {
 void PackOptionsPanel::OnForgetVideo() {
     video_.clear();
     videoLabel_->clear();
+    videoLabel_->setToolTip(QString());
     folderEdit_->setEnabled(true);
     folderButton_->setEnabled(true);
     forgetVideoButton_->setVisible(false);

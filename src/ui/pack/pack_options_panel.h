@@ -55,6 +55,7 @@ class PackOptionsPanel : public QGroupBox {
     void OnForgetVideo();
 
     const PackWindowHooks& hooks_;
+    const QString packFolder_;  // where the pack was saved, as the system writes it
     QString video_;
     QComboBox* encodingBox_;
     QComboBox* scriptBox_;

@@ -102,6 +102,9 @@ PackPreview::PackPreview(PackJobs& jobs, ErrorSink reportError, const std::atomi
         encodingBox_->addItem(EncodingText(encoding), static_cast<int>(encoding));
     info_->setObjectName(QStringLiteral("previewInfo"));
     info_->setTextFormat(Qt::PlainText);
+    // Beside the entry list the preview has half the width: a long note is cut, never a reason to
+    // widen the window.
+    info_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     text_->setObjectName(QStringLiteral("previewText"));
     text_->setReadOnly(true);
     text_->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -59,7 +60,6 @@ PackWindow::PackWindow(const QString& packPath, PackWindowHooks hooks, QWidget* 
     preview_ = new PackPreview(*jobs_, previewFailed, &closing_, this);
     options_ = new PackOptionsPanel(info.absolutePath(), hooks_, this);
     episodeTable_ = new PackEpisodeTable(this);
-    episodeTable_->setVisible(false);
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("extractProgress"));
     cancelButton_ = new QPushButton(QStringLiteral("取消"), this);
@@ -75,20 +75,43 @@ PackWindow::PackWindow(const QString& packPath, PackWindowHooks hooks, QWidget* 
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("status"));
     status_->setTextFormat(Qt::PlainText);
+    pairingHint_ = new QLabel(this);
+    pairingHint_->setObjectName(QStringLiteral("pairingHint"));
+    pairingHint_->setTextFormat(Qt::PlainText);
+    pairingHint_->setWordWrap(true);
+    pairingHint_->setVisible(false);
+    // Texts that follow a name or a path (the entry being written, the pack's count and encoding)
+    // take the width they are given and never ask for more: a long name must not widen the window.
+    for (QLabel* label : {listInfo_, status_})
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto* listPane = new QWidget(this);
     auto* listLayout = new QVBoxLayout(listPane);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->addWidget(list_, 1);
     listLayout->addWidget(listInfo_);
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    splitter->addWidget(listPane);
-    splitter->addWidget(episodeTable_);
-    splitter->addWidget(preview_);
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 1);
-    splitter->setStretchFactor(2, 1);
-    splitter->setChildrenCollapsible(false);
+    // The entries and the preview side by side, the pairing table below them across the whole
+    // width: with the table showing, the entry list keeps the height of the top row.
+    auto* entries = new QSplitter(Qt::Horizontal, this);
+    entries->setObjectName(QStringLiteral("entrySplitter"));
+    entries->addWidget(listPane);
+    entries->addWidget(preview_);
+    entries->setStretchFactor(0, 1);
+    entries->setStretchFactor(1, 1);
+    entries->setChildrenCollapsible(false);
+    episodePane_ = new QWidget(this);
+    auto* episodeLayout = new QVBoxLayout(episodePane_);
+    episodeLayout->setContentsMargins(0, 0, 0, 0);
+    episodeLayout->addWidget(pairingHint_);
+    episodeLayout->addWidget(episodeTable_, 1);
+    ShowEpisodePane(false);
+    splitter_ = new QSplitter(Qt::Vertical, this);
+    splitter_->setObjectName(QStringLiteral("packSplitter"));
+    splitter_->addWidget(entries);
+    splitter_->addWidget(episodePane_);
+    splitter_->setStretchFactor(0, 2);
+    splitter_->setStretchFactor(1, 3);
+    splitter_->setChildrenCollapsible(false);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(progress_, 1);
@@ -97,10 +120,14 @@ PackWindow::PackWindow(const QString& packPath, PackWindowHooks hooks, QWidget* 
     buttons->addWidget(extractButton_);
     buttons->addWidget(closeButton_);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(splitter, 1);
+    layout->addWidget(splitter_, 1);
     layout->addWidget(options_);
     layout->addLayout(buttons);
-    resize(760, 640);
+    // Room for the lists on a 1920 × 1080 screen, and within the screen on a smaller or scaled one
+    // (1280 × 720 at 150 %), leaving space for the frame and the task bar.
+    const QRect screenRoom = screen()->availableGeometry();
+    resize(std::min(1000, screenRoom.width() * 9 / 10),
+           std::min(820, screenRoom.height() * 9 / 10));
     SetRunning(false);
 
     connect(list_, &QTreeWidget::currentItemChanged, this, &PackWindow::OnSelectionChanged);

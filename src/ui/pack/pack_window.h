@@ -27,6 +27,7 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QSplitter;
 class QTreeWidgetItem;
 
 namespace varneth {
@@ -76,6 +77,7 @@ class PackWindow : public QDialog {
     void OnEpisodesChanged();
     void ReadVideos(const std::filesystem::path& folder);
     void ShowEpisodes();
+    void ShowEpisodePane(bool shown);
     void OnConversionChanged();
     void OnSelectionChanged();
     void OnCheckedChanged(int checkedCount);
@@ -103,6 +105,8 @@ class PackWindow : public QDialog {
     mutable std::shared_ptr<const pack::EpisodeReading> episodeReading_;
     std::vector<EpisodeRow> extractedRows_;  // of the running extraction, for its summary
     bool readingVideos_ = false;
+    int videoReads_ = 0;        // the latest folder read: an earlier one's videos are dropped
+    bool videosFresh_ = false;  // read for the proposal that is being made
     bool proposalMade_ = false;
     QString listingMessage_;  // what the user was told about the list, if anything
     std::shared_ptr<platform::ChildCancel> extractionCancel_;  // while an extraction runs
@@ -113,6 +117,9 @@ class PackWindow : public QDialog {
     PackPreview* preview_;
     PackOptionsPanel* options_;
     PackEpisodeTable* episodeTable_;
+    QWidget* episodePane_;  // the table and the hint above it
+    QLabel* pairingHint_;   // why subtitles stay unpaired, when some do
+    QSplitter* splitter_;   // the entries and preview above, the pairing table below
     QProgressBar* progress_;
     QPushButton* cancelButton_;
     QPushButton* extractButton_;

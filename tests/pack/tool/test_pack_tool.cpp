@@ -54,6 +54,22 @@ TEST(VarnethPackTool, SniffListAndExtract) {
     EXPECT_EQ(ReadAll(folder / "single" / "one.srt"), std::string("\xEF\xBB\xBF") + kSrt);
 }
 
+// A pack dropped on the program comes as its path alone and is listed; a word that names no file
+// is still an unknown command.
+TEST(VarnethPackTool, APackAloneIsListed) {
+    ScratchFolder folder;
+    ASSERT_TRUE(WritePack(folder / "dropped.zip", {{"a.srt", kSrt}}));
+    const std::string pack = (folder / "dropped.zip").string();
+    const ToolRun alone = RunTool({pack});
+    EXPECT_EQ(alone.status, 0) << alone.err;
+    EXPECT_EQ(alone.out, RunTool({"list", pack}).out);
+    EXPECT_NE(alone.out.find("a.srt"), std::string::npos) << alone.out;
+
+    const ToolRun missing = RunTool({(folder / "missing.zip").string()});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("unknown command"), std::string::npos) << missing.err;
+}
+
 // A nested pack cut short is named on standard error; everything else is listed and extracted,
 // and the status says the run was not whole. Ids and names encodings are per entry in JSON.
 TEST(VarnethPackTool, ADamagedNestedPackHidesNothingElse) {

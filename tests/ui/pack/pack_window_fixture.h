@@ -50,14 +50,18 @@ inline std::filesystem::path WritePackFile(const QString& folder, const std::str
 // Stands in for the window's message boxes and pickers.
 struct PackWindowRecorder {
     QStringList messages;
-    QString video;   // what "按视频命名…" picks
-    QString folder;  // what "浏览…" picks
+    QString video;                  // what "按视频命名…" picks
+    QString folder;                 // what "浏览…" picks
+    QStringList foldersPickedFrom;  // where the folder pickers opened
 
     PackWindowHooks Hooks() {
         PackWindowHooks hooks;
         hooks.showMessage = [this](QWidget*, const QString& text) { messages << text; };
         hooks.pickVideo = [this](QWidget*, const QString&) { return video; };
-        hooks.pickFolder = [this](QWidget*, const QString&) { return folder; };
+        hooks.pickFolder = [this](QWidget*, const QString& start) {
+            foldersPickedFrom << start;
+            return folder;
+        };
         return hooks;
     }
 };
