@@ -78,7 +78,7 @@ std::string ConversionArguments(const SubtitleConversion& conversion) {
         add("--shift", std::to_string(conversion.shiftMs));
     if (conversion.fps)
         add("--fps", FrameRateChangeText(*conversion.fps));
-    if (!conversion.dialogueOnly)
+    if (!conversion.dialogueOnly && conversion.format == SubtitleTarget::Srt)
         add("--content", SubtitleContentName(conversion.dialogueOnly));
     return words;
 }

@@ -3,6 +3,7 @@
 // leave nothing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 

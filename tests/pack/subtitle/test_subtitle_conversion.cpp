@@ -163,6 +163,7 @@ TEST(SubtitleConversion, CommandLineWords) {
     SubtitleConversion keepAll;
     keepAll.dialogueOnly = false;
     EXPECT_TRUE(keepAll.changesNothing()) << "dialogue-only belongs to writing SRT";
+    EXPECT_EQ(ConversionArguments(keepAll), "");
 
     SubtitleTarget target;
     bool dialogueOnly = true;
