@@ -1,5 +1,7 @@
 #include "pack/encoding/script_conversion.h"
 
+#include "text/utf8_sequence.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -31,13 +33,6 @@ PackError ConvertPiece(std::string_view piece, ScriptChange change, std::string&
 // The ideographs counted: CJK Unified Ideographs and Extension A, where both scripts live.
 constexpr char32_t kFirstHan = 0x3400;
 constexpr char32_t kLastHan = 0x9FFF;
-
-// Every ideograph counted is three bytes in UTF-8.
-void AppendUtf8(std::string& out, char32_t c) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-}
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "pack/subtitle/character_references.h"
 
+#include "text/utf8_sequence.h"
+
 #include <array>
 #include <cstdint>
 
@@ -28,24 +30,6 @@ int DigitValue(char c, bool hex) {
     return -1;
 }
 
-void AppendUtf8(std::uint32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 }  // namespace
 
 std::size_t AppendReference(std::string_view text, std::string& out) {
@@ -72,7 +56,7 @@ std::size_t AppendReference(std::string_view text, std::string& out) {
     const bool control = (value < 0x20 && value != '\t') || (value >= 0x7F && value < 0xA0);
     if (value == 0 || control || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
         return 0;
-    AppendUtf8(value, out);
+    AppendUtf8(out, char32_t(value));
     return i + 1;
 }
 

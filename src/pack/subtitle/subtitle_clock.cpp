@@ -1,5 +1,7 @@
 #include "pack/subtitle/subtitle_clock.h"
 
+#include "pack/subtitle/ass_syntax.h"
+
 #include <algorithm>
 #include <array>
 
@@ -8,14 +10,6 @@ namespace {
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
 }
 
 // At most nine digits: enough for any time we accept, and no overflow on hostile runs of digits.
@@ -62,7 +56,7 @@ void AppendClock(std::string& out, std::int64_t ms, int hourWidth, char separato
 }  // namespace
 
 std::optional<std::int64_t> ParseClockTime(std::string_view text) {
-    text = Trimmed(text);
+    text = TrimAssSpaces(text);
     const bool negative = !text.empty() && text.front() == '-';
     if (negative)
         text.remove_prefix(1);
@@ -109,14 +103,14 @@ std::optional<TimingLine> ParseTimingLine(std::string_view line) {
     if (arrow == std::string_view::npos || arrow > 40)
         return std::nullopt;
     const auto start = ParseClockTime(line.substr(0, arrow));
-    std::string_view rest = Trimmed(line.substr(arrow + 3));
+    std::string_view rest = TrimAssSpaces(line.substr(arrow + 3));
     const std::size_t space = rest.find_first_of(" \t");
     const auto end = ParseClockTime(rest.substr(0, space));
     if (!start || !end)
         return std::nullopt;
     TimingLine timing{*start, *end, {}};
     if (space != std::string_view::npos)
-        timing.settings = Trimmed(rest.substr(space));
+        timing.settings = TrimAssSpaces(rest.substr(space));
     return timing;
 }
 
