@@ -247,15 +247,15 @@ class MainWindowDesignTest : public QObject {
             w.window->grab().save(shots + "/main_selected_row.png");
         const QImage shot = list->viewport()->grab().toImage();
         // Within a shade: a style may lay a light line over the current row.
-        const auto near = [](QRgb pixel, QColor want) {
+        const auto looksLike = [](QRgb pixel, QColor want) {
             const QColor got(pixel);
             return std::abs(got.red() - want.red()) < 24 &&
                    std::abs(got.green() - want.green()) < 24 &&
                    std::abs(got.blue() - want.blue()) < 24;
         };
-        QVERIFY(near(shot.pixel(third.left() + 4, third.center().y()), QColor(0, 255, 255)));
-        QVERIFY(near(shot.pixel(third.left() + 4, third.center().y() + third.height()),
-                     QColor(0, 96, 192)));
+        QVERIFY(looksLike(shot.pixel(third.left() + 4, third.center().y()), QColor(0, 255, 255)));
+        QVERIFY(looksLike(shot.pixel(third.left() + 4, third.center().y() + third.height()),
+                          QColor(0, 96, 192)));
         QCOMPARE(activated.count(), 0);
         const QString firstTitle = list->topLevelItem(0)->text(2);
         QTest::mouseClick(list->header()->viewport(), Qt::LeftButton, {},

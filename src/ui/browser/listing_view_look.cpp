@@ -21,8 +21,18 @@ class GridDelegate : public QStyledItemDelegate {
                const QModelIndex& index) const override {
         QStyleOptionViewItem cell(option);
         cell.state &= ~QStyle::State_MouseOver;  // no hot tracking
-        if (!(cell.state & QStyle::State_Selected))
+        if (cell.state & QStyle::State_Selected) {
+            // The selection is painted here, not by the style: the Windows style paints its own
+            // light selection and leaves the rows' cyan text on it, where it can hardly be read.
+            const QPalette::ColorGroup group =
+                cell.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+            painter->fillRect(cell.rect, cell.palette.color(group, QPalette::Highlight));
+            cell.palette.setColor(QPalette::Text,
+                                  cell.palette.color(group, QPalette::HighlightedText));
+            cell.state &= ~QStyle::State_Selected;
+        } else {
             painter->fillRect(cell.rect, look_.textBackground);
+        }
         QStyledItemDelegate::paint(painter, cell, index);
         painter->save();
         painter->setPen(look_.gridLines);
@@ -55,8 +65,7 @@ void ApplyListLook(QTreeWidget* list, const ListLook& look) {
     palette.setColor(QPalette::Text, look.text);
     palette.setColor(QPalette::Base, look.emptyBackground);
     palette.setColor(QPalette::AlternateBase, look.textBackground);
-    // The same selection whether the list has the focus or not: some styles paint an unfocused
-    // selection light grey under the rows' own light text, where it can hardly be read.
+    // The same selection whether the list has the focus or not; the delegate paints it.
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         palette.setColor(group, QPalette::Highlight, look.selectedBackground);
         palette.setColor(group, QPalette::HighlightedText, look.selectedText);

@@ -235,7 +235,7 @@ void PackOptionsPanel::OnChooseEpisodes() {
 
 void PackOptionsPanel::ProposeEpisodes(const QString& folder) {
     OnForgetVideo();
-    episodes_ = folder;
+    episodes_ = Shown(folder);
     videoLabel_->setText(QStringLiteral("按剧集匹配，保存在各集视频旁边"));
     videoLabel_->setToolTip(QString());
     folderEdit_->setText(Shown(folder));
