@@ -11,6 +11,7 @@
 #include "commands.h"
 #include "console.h"
 #include "episode_commands.h"
+#include "pack/system/files_by_name.h"
 #include "pack/system/utf8_path.h"
 
 namespace {
@@ -68,8 +69,16 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return tool::kUsageStatus;
     }
-    const std::string command = args[0];
+    std::string command = args[0];
     args.erase(args.begin());
+    // A pack dropped on the program arrives as its path alone: it is listed, under the same caps
+    // as any listing. Only an existing file that names no command is taken so, so that a mistyped
+    // command still says it is unknown.
+    if (!tool::ReadsAPack(command) && args.empty() &&
+        varneth::pack::native::LookAtFile(varneth::pack::PathFromUtf8(command)).regular) {
+        args = {command};
+        command = "list";
+    }
     if (limited && tool::ReadsAPack(command)) {
         return tool::RunCapped(command, args);
     }
@@ -87,12 +96,6 @@ int main(int argc, char** argv) {
     }
     if (int status = 0; varneth::pack::tool::RunChildCommand(command, args, status)) {
         return status;
-    }
-    // A pack dropped on the program arrives as its path alone: it is listed. Only an existing file
-    // is taken so, so that a mistyped command still says it is unknown.
-    if (std::error_code error; args.empty() && std::filesystem::is_regular_file(
-                                                   varneth::pack::PathFromUtf8(command), error)) {
-        return varneth::pack::tool::List({command});
     }
     std::fprintf(stderr, "varneth-pack: unknown command \"%s\"\n%s", command.c_str(), kUsage);
     return varneth::pack::tool::kUsageStatus;
