@@ -95,7 +95,10 @@ std::optional<Found> EpisodeMarkForm(std::string_view s, bool parts) {
         bool word = false;
         for (const std::string_view mark : kEpisodeWords) {
             if (HasAt(s, i, mark)) {
-                if (mark == "part" && !parts)
+                // "RWBY 14 Forever Fall Part 2": a number before it is the episode, Part a half
+                // of the story.
+                if (mark == "part" &&
+                    (!parts || s.substr(0, i).find_first_of("0123456789") != s.npos))
                     break;
                 j = i + mark.size();
                 word = true;

@@ -138,6 +138,7 @@ TEST(ReadEpisodeName, FormsNoiseAndEdges) {
         {"FlexGet.14.of.21.Title.Here.720p", {kNone, 14, false, {}, kMark}, "14 of 21"},
         {"Noein_[01_of_24]_[ru_jp].mkv", {kNone, 1, false, {}, kMark}, "[01_of_24]"},
         {"The.Big.Series.Leader.Part.2.DSR.XviD-SYS", {kNone, 2, false, {}, kMark}, "Part 2"},
+        {"[5F] RWBY 14 Forever Fall Part 2 pt-BR.mp4", {}, "Part after another number"},
         {"01 - Ep Name", {kNone, 1, false, {}, kLoose}, "the number first"},
         {"003. Show Name - Ep Name.avi", {kNone, 3, false, {}, kLoose}, "003. first"},
         {"86 Eighty Six 01.mkv", {}, "a title that starts with a number is no episode"},
