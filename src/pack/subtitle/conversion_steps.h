@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pack/subtitle/conversion_options.h"
 #include "pack/subtitle/dialogue_only.h"
-#include "pack/subtitle/subtitle_conversion.h"
 #include "pack/subtitle/subtitle_document.h"
 
 namespace varneth::pack {
