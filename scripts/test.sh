@@ -45,15 +45,28 @@ CXX=clang++ configure_build build-fuzz -DVARNETH_WITH_GUI=OFF -DVARNETH_BUILD_TE
     -DVARNETH_BUILD_FUZZ=ON "-DVARNETH_SANITIZE=address;undefined"
 seconds=${VARNETH_FUZZ_SECONDS:-20}
 # The targets that read packs start from libarchive's own test archives too, a second corpus
-# folder that libFuzzer only reads (it writes what it finds to the first).
-pack_seeds=$top/../shared/fixtures/libarchive-tests
+# folder that libFuzzer only reads (it writes what it finds to the first): links to them, less the
+# few whose cost only the capped child bounds (libarchive asks them for gigabytes at once or for
+# memory without end), which in the fuzzer's own process would end the run as out of memory.
+pack_seeds=build-fuzz/seeds/pack
+rm -rf "$pack_seeds"
+mkdir -p "$pack_seeds"
+for file in "$top/../shared/fixtures/libarchive-tests"/*; do
+    [ -f "$file" ] || continue
+    case $(basename "$file") in
+        README.md | *_oom.* | test_read_filter_gzip_recursive.gz | \
+            test_read_format_rar_unbound_staticdata.rar | test_read_format_rar_newsub_huge.rar | \
+            test_read_format_rar5_bytes_remaining_underflow.rar) continue ;;
+    esac
+    ln -s "$file" "$pack_seeds/"
+done
 for target in build-fuzz/fuzz/fuzz_*; do
     [ -x "$target" ] || continue
     name=$(basename "$target")
     corpus="build-fuzz/corpus/$name"
     mkdir -p "$corpus"
     seeds=()
-    if [[ $name == fuzz_pack_* ]] && [ -d "$pack_seeds" ]; then
+    if [[ $name == fuzz_pack_* ]]; then
         seeds=("$pack_seeds")
     fi
     echo "-- $name (${seconds}s)"
