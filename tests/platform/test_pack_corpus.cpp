@@ -42,6 +42,27 @@ std::string CaseName(const ::testing::TestParamInfo<std::string>& info) {
     return name;
 }
 
+// What a sanitizer build says of a fault in the code. Its words on memory refused (the soft RSS
+// limit that stands for the memory cap, an allocation too large to make) are the cap at work.
+bool SanitizerFoundAFault(const std::string& errorTail) {
+    if (errorTail.find("runtime error:") != std::string::npos ||
+        errorTail.find("ERROR: LeakSanitizer") != std::string::npos) {
+        return true;
+    }
+    for (std::size_t at = errorTail.find("ERROR: AddressSanitizer"); at != std::string::npos;
+         at = errorTail.find("ERROR: AddressSanitizer", at + 1)) {
+        const std::string line = errorTail.substr(at, errorTail.find('\n', at) - at);
+        const bool memoryRefused = line.find("allocation-size-too-big") != std::string::npos ||
+                                   line.find("out of memory") != std::string::npos ||
+                                   line.find("rss limit") != std::string::npos ||
+                                   line.find("requested allocation size") != std::string::npos;
+        if (!memoryRefused) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A crash is the tool's fault, never the pack's; a cap reached (a kill, or an abort where an
 // allocation was refused) is the pack's.
 void ExpectNoCrash(const PackToolResult& result) {
@@ -52,9 +73,7 @@ void ExpectNoCrash(const PackToolResult& result) {
             EXPECT_NE(result.child.signal, crash);
         }
     }
-    for (const char* report : {"AddressSanitizer", "runtime error:", "LeakSanitizer"}) {
-        EXPECT_EQ(result.child.errorTail.find(report), std::string::npos) << result.child.errorTail;
-    }
+    EXPECT_FALSE(SanitizerFoundAFault(result.child.errorTail)) << result.child.errorTail;
     EXPECT_NE(result.error.kind, pack::PackErrorKind::Cancelled);
 }
 
