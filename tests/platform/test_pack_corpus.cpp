@@ -63,13 +63,19 @@ bool SanitizerFoundAFault(const std::string& errorTail) {
     return false;
 }
 
+#ifdef SIGBUS
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
+#else
+constexpr int kCrashSignals[] = {SIGSEGV, SIGILL, SIGFPE};  // Windows has no bus error
+#endif
+
 // A crash is the tool's fault, never the pack's; a cap reached (a kill, or an abort where an
 // allocation was refused) is the pack's.
 void ExpectNoCrash(const PackToolResult& result) {
     SCOPED_TRACE(std::string(ChildEndName(result.child.end)) + ": " + result.error.detail);
     ASSERT_NE(result.child.end, ChildEnd::NotStarted) << result.child.startError;
     if (result.child.end == ChildEnd::Signalled) {
-        for (int crash : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) {
+        for (int crash : kCrashSignals) {
             EXPECT_NE(result.child.signal, crash);
         }
     }
