@@ -3,6 +3,7 @@
 // naming for a video.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -171,7 +172,7 @@ class PackWindowTest : public PackWindowTestBase {
         auto window = Open(pack);
         QTest::mouseClick(window->findChild<QPushButton*>("nameForVideo"), Qt::LeftButton);
         auto* target = window->findChild<QLineEdit*>("targetFolder");
-        QCOMPARE(target->text(), videos);
+        QCOMPARE(target->text(), QDir::toNativeSeparators(videos));  // as the system writes paths
         QVERIFY(!target->isEnabled());
         auto* encoding = window->findChild<QComboBox*>("targetEncoding");
         encoding->setCurrentIndex(encoding->findText("UTF-8"));
