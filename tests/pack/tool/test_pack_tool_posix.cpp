@@ -5,8 +5,6 @@
 #include <poll.h>
 #include <spawn.h>
 #include <stdlib.h>
-#include <sys/inotify.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,17 +87,10 @@ TEST(VarnethPackTool, AnInterruptLeavesNothingPartial) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    // The part file shows the extraction under way: the folder is watched for it, and the child
-    // through a descriptor of its own, so that the wait ends at either event.
-    std::filesystem::create_directories(folder / "out");
-    const int created = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    ASSERT_GE(created, 0);
-    ASSERT_GE(inotify_add_watch(created, (folder / "out").c_str(), IN_CREATE | IN_MOVED_TO), 0);
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
-    const int ended = int(syscall(SYS_pidfd_open, pid, 0));
-    ASSERT_GE(ended, 0);
+    // The part file shows the extraction under way.
     const auto begun = [&] {
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator(folder / "out", error)) {
@@ -110,18 +101,9 @@ TEST(VarnethPackTool, AnInterruptLeavesNothingPartial) {
         return false;
     };
     int status = 0;
-    while (!begun()) {
-        pollfd events[2] = {{created, POLLIN, 0}, {ended, POLLIN, 0}};
-        // Bounded only against a hang: each turn ends at a file created or the child's end.
-        if (poll(events, 2, 60'000) <= 0 || (events[1].revents & POLLIN) != 0) {
-            break;
-        }
-        char drained[4096];
-        while (read(created, drained, sizeof drained) > 0) {
-        }
+    while (!begun() && waitpid(pid, &status, WNOHANG) == 0) {
+        usleep(1000);
     }
-    close(created);
-    close(ended);
     ASSERT_TRUE(begun()) << "the extraction ended before it could be interrupted";
     kill(pid, SIGINT);
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
