@@ -10,6 +10,8 @@ packages=(
     libarchive-dev libarchive-tools libuchardet-dev libicu-dev libopencc-dev libopencc-data opencc
     qt6-translations-l10n
     nlohmann-json3-dev
+    libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libkissfft-dev
+    ffmpeg espeak-ng
 )
 # The Windows stage's compilers and wine, only where the stage runs (a sysroot is cached on the
 # machine or packed in ../shared/windows): they are large, and a machine without either never uses
