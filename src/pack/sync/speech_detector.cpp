@@ -20,6 +20,12 @@ constexpr float kAudibleDb = -55;
 constexpr float kRiseDb = 6;
 // ...and changes its bands by this much every 30 ms, on average over a fifth of a second.
 constexpr float kModulationDb = 2.5;
+// A phrase begins after 70 ms this quiet (dB above the floor), then rises this much more within
+// 80 ms: a stop consonant's closure is shorter, and rises less.
+constexpr float kQuietDb = 6;
+constexpr float kPhraseRiseDb = 10;
+constexpr std::int64_t kQuietFrames = 7;
+constexpr std::int64_t kLoudFrames = 8;
 // Pauses between words and phrases are shorter than this; they stay speech.
 constexpr std::int64_t kGapFrames = 20;
 // Clicks, a door, one note's attack: shorter than a syllable.
@@ -112,10 +118,12 @@ void SpeechDetector::AnalyseFrame() {
         for (int k = 0; k < blocksFilled_; ++k)
             floor = std::min(floor, blockMin_[k][b]);
         f.rise += std::max(0.0f, smoothed_[b] - floor);
+        f.level += std::max(0.0f, bands[b] - floor);
         // A band that was silent 30 ms ago counts from the floor, not from -120 dB.
         f.modulation += std::min(std::abs(bands[b] - std::max(before[b], floor)), 30.0f);
     }
     f.rise /= kBands;
+    f.level /= kBands;
     f.modulation /= kBands;
     std::copy(std::begin(bands), std::end(bands), history_[analysed_ % kModulationLag]);
     if (++blockFrames_ == kFloorBlockFrames) {
@@ -146,30 +154,51 @@ void SpeechDetector::DecideUpTo(std::int64_t lastFrame) {
         std::nth_element(rise, rise + count / 2, rise + count);
         std::nth_element(modulation, modulation + count / 2, modulation + count);
         Decide(features_[k % kFeatureSpan].audible && rise[count / 2] > kRiseDb &&
-               modulation[count / 2] > kModulationDb);
+                   modulation[count / 2] > kModulationDb,
+               PhraseBegins(k));
     }
 }
 
-void SpeechDetector::Decide(bool speech) {
+bool SpeechDetector::PhraseBegins(std::int64_t k) const {
+    // The first frame above the quiet after 70 ms of it, rising well above it within 80 ms: a
+    // phrase begins, even where the pause before it is too short to end the speech around it.
+    // Unsmoothed, so that it is found to the frame.
+    if (k + kLoudFrames > analysed_ || k < kQuietFrames)
+        return false;
+    const auto level = [&](std::int64_t j) { return features_[j % kFeatureSpan].level; };
+    if (level(k) < kQuietDb)
+        return false;
+    for (std::int64_t j = k - kQuietFrames; j < k; ++j)
+        if (level(j) >= kQuietDb)
+            return false;
+    for (std::int64_t j = k; j < k + kLoudFrames; ++j)
+        if (level(j) >= kQuietDb + kPhraseRiseDb)
+            return true;
+    return false;
+}
+
+void SpeechDetector::Decide(bool speech, bool phraseBegins) {
     const auto k = static_cast<std::int64_t>(frames_.size());
-    frames_.push_back(0);
+    frames_.push_back(phraseBegins ? kPhraseBegins : 0);
     if (!speech) {
         if (lastSpeech_ >= 0 && k - lastSpeech_ == kGapFrames + 1)
             EndRun();
         return;
     }
     if (lastSpeech_ >= 0 && k - lastSpeech_ <= kGapFrames + 1 && runStart_ >= 0) {
-        std::fill(frames_.begin() + lastSpeech_ + 1, frames_.end(), 1);
+        for (auto frame = frames_.begin() + lastSpeech_ + 1; frame != frames_.end(); ++frame)
+            *frame |= kSpeech;
     } else {
         runStart_ = k;
-        frames_.back() = 1;
+        frames_.back() |= kSpeech;
     }
     lastSpeech_ = k;
 }
 
 void SpeechDetector::EndRun() {
     if (runStart_ >= 0 && lastSpeech_ - runStart_ + 1 < kMinRunFrames)
-        std::fill(frames_.begin() + runStart_, frames_.begin() + lastSpeech_ + 1, 0);
+        for (std::int64_t j = runStart_; j <= lastSpeech_; ++j)
+            frames_[static_cast<std::size_t>(j)] &= ~kSpeech;
     runStart_ = -1;
 }
 

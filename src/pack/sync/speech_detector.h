@@ -12,8 +12,10 @@
 //   (how much the bands change from one 30 ms to the next). Speech changes its spectrum with
 //   every syllable, four or five times a second; music holds a note, noise holds its level.
 // - Speech when both are high and the frame is not near digital silence. Then gaps shorter than
-//   200 ms are filled and runs shorter than 100 ms dropped, symmetrically, so that the detected
+//   200 ms are filled and runs shorter than 150 ms dropped, symmetrically, so that the detected
 //   speech neither starts early nor ends late (a one-sided hangover would bias the alignment).
+// - Where a phrase begins: 70 ms near the floor, then a rise well above it, unsmoothed. In a talk
+//   that never stops for 200 ms these are what tells one line from the next.
 // It needs not be perfect: the alignment uses the whole film, not any one frame.
 #include <cstdint>
 #include <span>
@@ -36,8 +38,11 @@ class SpeechDetector {
     // The last frames, whose window reaches past the end of the sound (it counts as silence).
     void Finish();
 
-    // One byte per 10 ms frame from the start: 1 speech, 0 none. The last 200 ms may still change
-    // until Finish.
+    // One byte per 10 ms frame from the start: kSpeech where there is speech, kPhraseBegins where
+    // a phrase begins after a pause (also one too short to end the speech around it). The last
+    // 200 ms may still change until Finish.
+    static constexpr std::uint8_t kSpeech = 1;
+    static constexpr std::uint8_t kPhraseBegins = 2;
     [[nodiscard]] const std::vector<std::uint8_t>& Frames() const { return frames_; }
     std::vector<std::uint8_t> TakeFrames() { return std::move(frames_); }
 
@@ -53,7 +58,8 @@ class SpeechDetector {
     void Take(const float* samples, std::size_t count);
     void AnalyseFrame();
     void DecideUpTo(std::int64_t lastFrame);
-    void Decide(bool speech);
+    [[nodiscard]] bool PhraseBegins(std::int64_t frame) const;
+    void Decide(bool speech, bool phraseBegins);
     void EndRun();
 
     RealFft fft_;
@@ -78,6 +84,7 @@ class SpeechDetector {
     struct Features {
         float rise = 0;        // dB above the floor, over the bands
         float modulation = 0;  // dB of change over 30 ms, over the bands
+        float level = 0;       // dB above the floor, over the bands, unsmoothed
         bool audible = false;
     };
     Features features_[kFeatureSpan] = {};

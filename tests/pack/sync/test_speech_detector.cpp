@@ -39,7 +39,7 @@ Agreement Compare(const Episode& episode, const std::vector<std::uint8_t>& frame
     double voiced = 0, found = 0, unvoiced = 0, wrong = 0;
     for (std::size_t f = 0; f < frames.size(); ++f) {
         (voice[f] ? voiced : unvoiced) += 1;
-        (voice[f] ? found : wrong) += frames[f];
+        (voice[f] ? found : wrong) += frames[f] & SpeechDetector::kSpeech;
     }
     return {found / std::max(voiced, 1.0), wrong / std::max(unvoiced, 1.0)};
 }
@@ -87,7 +87,10 @@ TEST(SpeechDetector, TakesNoBackgroundAloneForSpeech) {
         std::vector<float> samples(60 * kSpeechSampleRate, 0.0f);
         c.make(samples);
         const std::vector<std::uint8_t> frames = Detect(samples);
-        const auto speech = static_cast<double>(std::count(frames.begin(), frames.end(), 1));
+        const auto speech =
+            static_cast<double>(std::count_if(frames.begin(), frames.end(), [](std::uint8_t f) {
+                return f & SpeechDetector::kSpeech;
+            }));
         EXPECT_LT(speech / static_cast<double>(frames.size()), 0.03) << c.what;
     }
 }

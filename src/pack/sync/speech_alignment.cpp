@@ -1,0 +1,366 @@
+#include "pack/sync/speech_alignment.h"
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+
+#include "pack/sync/lag_correlation.h"
+#include "pack/sync/speech_detector.h"
+#include "pack/sync/spoken_cues.h"
+
+namespace varneth::pack {
+namespace {
+
+constexpr std::int64_t kFrameMs = 10;
+// Releases differ by a recap, a cold open, studio cards: minutes, never a quarter of an hour.
+constexpr std::int64_t kRangeFrames = 10 * 60 * 100;
+// A cue start within 80 ms of a detected onset counts, the nearer the more.
+constexpr int kOnsetReach = 8;
+// An onset that meets a cue's start weighs half a cue's length of covered speech.
+constexpr double kOnsetWeight = 0.5;
+// A stretch must bring 15 points more of the spoken time onto speech than the best fit without
+// it: a true 25 -> 23.976 drifts 2.5 s a minute and loses far more than that unstretched, while
+// a false 0.96 or 1.04 stretch that fits one stretch of a film by luck gains a few points at most.
+constexpr double kStretchGain = 0.15;
+// Candidate offsets for the pieces: the strongest peaks, at least 2 s apart.
+constexpr std::size_t kCandidates = 8;
+constexpr std::int64_t kPeakSeparation = 200;
+// A split must bring 5 s more of spoken time onto speech (onsets counted alike): a cut or a recap
+// moves minutes of lines, while a few lines under loud music may find speech anywhere by chance.
+constexpr double kSplitPenaltyFrames = 500;
+constexpr int kMaxSplits = 4;
+// Each piece's offset is refined within ±0.5 s of its peak on its own cues.
+constexpr std::int64_t kRefineFrames = 50;
+// Refused when neither the spoken time on speech nor the starts on onsets come 35% of the way
+// from chance to a perfect fit: a subtitle of another episode, with the best of its offsets and
+// splits, reaches about 30% and 15%; a true fit 55% and 60% on made speech, as far on real.
+constexpr double kMinLift = 0.35;
+// Refused when the spoken time gains under 5 points and the starts under 10: then the timing as
+// it is fits as well (a subtitle already in time), and a map that changes it would be a guess.
+constexpr double kMinGain = 0.05;
+constexpr double kMinStartsGain = 0.10;
+
+struct Cue {
+    std::int64_t startMs, endMs;  // as in the subtitle
+    bool firstAtStart;            // the first cue of those that start together
+};
+
+struct Stretch {
+    std::optional<FrameRateChange> change;
+    std::int64_t Scale(std::int64_t ms) const { return change ? ScaleTime(ms, *change) : ms; }
+};
+
+// No stretch first, then one of each distinct ratio among the frame rates.
+std::vector<Stretch> Stretches() {
+    constexpr FrameRate kRates[] = {FrameRate::Film23976, FrameRate::Film24, FrameRate::Pal25,
+                                    FrameRate::Ntsc2997, FrameRate::Ntsc30};
+    std::vector<Stretch> stretches{{}};
+    std::vector<std::int64_t> seen{ScaleTime(1'000'000'000, {})};
+    for (FrameRate from : kRates)
+        for (FrameRate to : kRates) {
+            const FrameRateChange change{from, to};
+            const std::int64_t probe = ScaleTime(1'000'000'000, change);
+            if (std::find(seen.begin(), seen.end(), probe) != seen.end())
+                continue;
+            seen.push_back(probe);
+            stretches.push_back({change});
+        }
+    return stretches;
+}
+
+// The video's side: speech per frame, its running count, and its onsets spread a little.
+struct VideoSpeech {
+    std::vector<float> mask, onsets;
+    std::vector<std::int64_t> covered;  // speech frames before each frame
+    std::int64_t frames = 0;
+    std::int64_t speech = 0;
+
+    explicit VideoSpeech(std::span<const std::uint8_t> detected)
+        : mask(detected.size()), onsets(detected.size()), covered(detected.size() + 1) {
+        frames = static_cast<std::int64_t>(detected.size());
+        const auto speechAt = [&](std::size_t t) {
+            return (detected[t] & SpeechDetector::kSpeech) != 0;
+        };
+        for (std::size_t t = 0; t < detected.size(); ++t) {
+            mask[t] = speechAt(t) ? 1.0f : 0.0f;
+            covered[t + 1] = covered[t] + (speechAt(t) ? 1 : 0);
+        }
+        for (std::size_t t = 0; t < detected.size(); ++t) {
+            // Speech begins, or a phrase within it.
+            bool onset = speechAt(t) && (t == 0 || !speechAt(t - 1));
+            if (!onset && (detected[t] & SpeechDetector::kPhraseBegins))
+                for (std::size_t j = t; j < std::min(t + kOnsetReach, detected.size()); ++j)
+                    onset = onset || speechAt(j);
+            if (!onset)
+                continue;
+            for (int d = -kOnsetReach; d <= kOnsetReach; ++d) {
+                const auto at = static_cast<std::int64_t>(t) + d;
+                if (at >= 0 && at < frames)
+                    onsets[static_cast<std::size_t>(at)] =
+                        std::max(onsets[static_cast<std::size_t>(at)],
+                                 1.0f - static_cast<float>(std::abs(d)) / (kOnsetReach + 1));
+            }
+        }
+        speech = covered.back();
+    }
+
+    // Speech frames within [from, to).
+    std::int64_t Covered(std::int64_t from, std::int64_t to) const {
+        from = std::clamp<std::int64_t>(from, 0, frames);
+        to = std::clamp<std::int64_t>(to, 0, frames);
+        return to > from
+                   ? covered[static_cast<std::size_t>(to)] - covered[static_cast<std::size_t>(from)]
+                   : 0;
+    }
+    float OnsetAt(std::int64_t frame) const {
+        return frame >= 0 && frame < frames ? onsets[static_cast<std::size_t>(frame)] : 0.0f;
+    }
+};
+
+// One cue's frames under a stretch.
+struct CueFrames {
+    std::int64_t start, end;
+    bool onset;
+};
+
+std::vector<CueFrames> Frames(const std::vector<Cue>& cues, const Stretch& stretch) {
+    std::vector<CueFrames> frames;
+    frames.reserve(cues.size());
+    for (const Cue& cue : cues)
+        frames.push_back({stretch.Scale(cue.startMs) / kFrameMs,
+                          std::max(stretch.Scale(cue.endMs) / kFrameMs,
+                                   stretch.Scale(cue.startMs) / kFrameMs + 1),
+                          cue.firstAtStart});
+    return frames;
+}
+
+// The score of one cue at a lag, in frames: spoken time on speech, and its start on an onset.
+double CueScore(const CueFrames& cue, std::int64_t lag, const VideoSpeech& video,
+                double onsetFrames) {
+    double score = static_cast<double>(video.Covered(cue.start + lag, cue.end + lag));
+    if (cue.onset)
+        score += onsetFrames * video.OnsetAt(cue.start + lag);
+    return score;
+}
+
+// Share of the cue starts on an onset when cue i moves by lags[i].
+double Starts(const std::vector<CueFrames>& cues, const std::vector<std::int64_t>& lags,
+              const VideoSpeech& video) {
+    double starts = 0, hits = 0;
+    for (std::size_t i = 0; i < cues.size(); ++i)
+        if (cues[i].onset) {
+            ++starts;
+            hits += video.OnsetAt(cues[i].start + lags[i]) > 0;
+        }
+    return starts > 0 ? hits / starts : 0;
+}
+
+double Lift(double score, double chance) {
+    return chance < 1 ? (score - chance) / (1 - chance) : 0;
+}
+
+// Share of the spoken time on speech when cue i moves by lags[i].
+double Fit(const std::vector<CueFrames>& cues, const std::vector<std::int64_t>& lags,
+           const VideoSpeech& video) {
+    std::int64_t total = 0, covered = 0;
+    for (std::size_t i = 0; i < cues.size(); ++i) {
+        total += cues[i].end - cues[i].start;
+        covered += video.Covered(cues[i].start + lags[i], cues[i].end + lags[i]);
+    }
+    return total > 0 ? static_cast<double>(covered) / static_cast<double>(total) : 0;
+}
+
+struct StretchFit {
+    std::vector<float> byLag;
+    std::int64_t bestLag = 0;
+    double fit = 0;
+};
+
+StretchFit FitStretch(const std::vector<CueFrames>& cues, LagCorrelation& correlation,
+                      const VideoSpeech& video, double onsetFrames) {
+    const std::size_t length = std::min<std::size_t>(
+        correlation.subtitleFrames(),
+        static_cast<std::size_t>(std::max<std::int64_t>(cues.back().end, 0)) + 1);
+    std::vector<float> mask(length, 0.0f), onsets(length, 0.0f);
+    for (const CueFrames& cue : cues) {
+        for (std::int64_t t = std::max<std::int64_t>(cue.start, 0);
+             t < std::min<std::int64_t>(cue.end, static_cast<std::int64_t>(length)); ++t)
+            mask[static_cast<std::size_t>(t)] = 1.0f;
+        if (cue.onset && cue.start >= 0 && cue.start < static_cast<std::int64_t>(length))
+            onsets[static_cast<std::size_t>(cue.start)] = 1.0f;
+    }
+    StretchFit fit;
+    fit.byLag = correlation.Correlate(mask, onsets, 1.0f, static_cast<float>(onsetFrames));
+    const auto best = std::max_element(fit.byLag.begin(), fit.byLag.end());
+    fit.bestLag = (best - fit.byLag.begin()) - kRangeFrames;
+    fit.fit = Fit(cues, std::vector<std::int64_t>(cues.size(), fit.bestLag), video);
+    return fit;
+}
+
+std::vector<std::int64_t> Peaks(const std::vector<float>& byLag) {
+    std::vector<std::int64_t> order(byLag.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](std::int64_t a, std::int64_t b) {
+        return byLag[static_cast<std::size_t>(a)] > byLag[static_cast<std::size_t>(b)];
+    });
+    std::vector<std::int64_t> peaks;
+    for (std::int64_t index : order) {
+        if (peaks.size() == kCandidates)
+            break;
+        const std::int64_t lag = index - kRangeFrames;
+        if (std::none_of(peaks.begin(), peaks.end(),
+                         [&](std::int64_t p) { return std::abs(p - lag) < kPeakSeparation; }))
+            peaks.push_back(lag);
+    }
+    return peaks;
+}
+
+// One offset per cue among the candidates, in order, each change paying the penalty.
+std::vector<std::size_t> ChooseOffsets(const std::vector<CueFrames>& cues,
+                                       const std::vector<std::int64_t>& candidates,
+                                       const VideoSpeech& video, double onsetFrames) {
+    const std::size_t n = cues.size(), k = candidates.size(), s = kMaxSplits + 1;
+    constexpr double kNone = -std::numeric_limits<double>::infinity();
+    // best[(i * s + splits) * k + c]: the best score of cues 0..i with cue i at candidate c.
+    std::vector<double> best(n * s * k, kNone);
+    std::vector<std::uint32_t> from(n * s * k, 0);  // the previous cue's candidate and splits
+    const auto at = [&](std::size_t i, std::size_t splits, std::size_t c) {
+        return (i * s + splits) * k + c;
+    };
+    for (std::size_t c = 0; c < k; ++c)
+        best[at(0, 0, c)] = CueScore(cues[0], candidates[c], video, onsetFrames);
+    for (std::size_t i = 1; i < n; ++i) {
+        // Cues that start together (a bilingual pair, a line in two styles) move as one.
+        const bool splitHere = cues[i].start != cues[i - 1].start;
+        for (std::size_t c = 0; c < k; ++c) {
+            const double own = CueScore(cues[i], candidates[c], video, onsetFrames);
+            for (std::size_t splits = 0; splits < s; ++splits) {
+                double top = best[at(i - 1, splits, c)];
+                std::uint32_t came = static_cast<std::uint32_t>(splits * k + c);
+                if (splitHere && splits > 0)
+                    for (std::size_t p = 0; p < k; ++p)
+                        if (p != c && best[at(i - 1, splits - 1, p)] - kSplitPenaltyFrames > top) {
+                            top = best[at(i - 1, splits - 1, p)] - kSplitPenaltyFrames;
+                            came = static_cast<std::uint32_t>((splits - 1) * k + p);
+                        }
+                if (top == kNone)
+                    continue;
+                best[at(i, splits, c)] = top + own;
+                from[at(i, splits, c)] = came;
+            }
+        }
+    }
+    std::size_t end = 0;
+    for (std::size_t j = 1; j < s * k; ++j)
+        if (best[(n - 1) * s * k + j] > best[(n - 1) * s * k + end])
+            end = j;
+    std::vector<std::size_t> chosen(n);
+    for (std::size_t i = n; i-- > 0;) {
+        chosen[i] = end % k;
+        end = from[i * s * k + end];
+    }
+    return chosen;
+}
+
+}  // namespace
+
+SyncResult AlignToSpeech(const SubtitleDocument& document,
+                         std::span<const std::uint8_t> speechFrames) {
+    SyncResult result;
+    const std::vector<char> spoken = SpokenCues(document);
+    std::vector<Cue> cues;
+    for (std::size_t i = 0; i < document.cues.size(); ++i)
+        if (spoken[i])
+            cues.push_back({document.cues[i].startMs, document.cues[i].endMs, true});
+    std::stable_sort(cues.begin(), cues.end(),
+                     [](const Cue& a, const Cue& b) { return a.startMs < b.startMs; });
+    for (std::size_t i = 1; i < cues.size(); ++i)
+        cues[i].firstAtStart = cues[i].startMs != cues[i - 1].startMs;
+    result.spokenCues = cues.size();
+    if (cues.empty()) {
+        result.refusal = SyncRefusal::NoSpokenLines;
+        return result;
+    }
+    const VideoSpeech video(speechFrames);
+    if (video.speech == 0) {
+        result.refusal = SyncRefusal::NoReference;
+        return result;
+    }
+    result.chance = static_cast<double>(video.speech) / static_cast<double>(video.frames);
+
+    const std::vector<CueFrames> plain = Frames(cues, {});
+    std::int64_t spokenFrames = 0, onsetCount = 0;
+    for (const CueFrames& cue : plain) {
+        spokenFrames += cue.end - cue.start;
+        onsetCount += cue.onset;
+    }
+    const double onsetFrames = kOnsetWeight * static_cast<double>(spokenFrames) /
+                               static_cast<double>(std::max<std::int64_t>(onsetCount, 1));
+    result.scoreBefore = Fit(plain, std::vector<std::int64_t>(cues.size(), 0), video);
+    result.startsBefore = Starts(plain, std::vector<std::int64_t>(cues.size(), 0), video);
+    result.startsChance =
+        static_cast<double>(std::count_if(video.onsets.begin(), video.onsets.end(),
+                                          [](float o) { return o > 0; })) /
+        static_cast<double>(video.frames);
+
+    LagCorrelation correlation(video.mask, video.onsets, kRangeFrames);
+    Stretch stretch;
+    StretchFit chosen = FitStretch(plain, correlation, video, onsetFrames);
+    const double unstretched = chosen.fit;
+    for (const Stretch& candidate : Stretches()) {
+        if (!candidate.change)
+            continue;
+        StretchFit fit = FitStretch(Frames(cues, candidate), correlation, video, onsetFrames);
+        if (fit.fit >= unstretched + kStretchGain && fit.fit > chosen.fit) {
+            chosen = std::move(fit);
+            stretch = candidate;
+        }
+    }
+    const std::vector<CueFrames> frames = Frames(cues, stretch);
+    const std::vector<std::int64_t> candidates = Peaks(chosen.byLag);
+    const std::vector<std::size_t> pick = ChooseOffsets(frames, candidates, video, onsetFrames);
+
+    // The pieces, each refined on its own cues.
+    std::vector<std::int64_t> lags(cues.size());
+    for (std::size_t first = 0; first < cues.size();) {
+        std::size_t last = first;
+        while (last + 1 < cues.size() && pick[last + 1] == pick[first])
+            ++last;
+        const std::int64_t peak = candidates[pick[first]];
+        std::int64_t bestLag = peak;
+        double bestScore = -1;
+        for (std::int64_t lag = peak - kRefineFrames; lag <= peak + kRefineFrames; ++lag) {
+            double score = 0;
+            for (std::size_t i = first; i <= last; ++i)
+                score += CueScore(frames[i], lag, video, onsetFrames);
+            // Ties go to the lag nearest the peak, so that a flat top is taken in its middle.
+            if (score > bestScore ||
+                (score == bestScore && std::abs(lag - peak) < std::abs(bestLag - peak))) {
+                bestScore = score;
+                bestLag = lag;
+            }
+        }
+        std::fill(lags.begin() + static_cast<std::ptrdiff_t>(first),
+                  lags.begin() + static_cast<std::ptrdiff_t>(last) + 1, bestLag);
+        first = last + 1;
+    }
+
+    result.map.frameRate = stretch.change;
+    result.map.offsetMs = lags[0] * kFrameMs;
+    for (std::size_t i = 1; i < cues.size(); ++i)
+        if (lags[i] != lags[i - 1])
+            result.map.splits.push_back({cues[i].startMs, lags[i] * kFrameMs});
+    result.scoreAfter = Fit(frames, lags, video);
+
+    result.startsAfter = Starts(frames, lags, video);
+
+    if (std::max(Lift(result.scoreAfter, result.chance),
+                 Lift(result.startsAfter, result.startsChance)) < kMinLift)
+        result.refusal = SyncRefusal::PoorFit;
+    else if (result.scoreAfter < result.scoreBefore + kMinGain &&
+             result.startsAfter < result.startsBefore + kMinStartsGain)
+        result.refusal = SyncRefusal::SmallGain;
+    return result;
+}
+
+}  // namespace varneth::pack
