@@ -21,13 +21,13 @@ struct Line {
 
 // An episode's lines: every one its own words, a few short ones that any episode has.
 std::vector<Line> Lines(int episode, std::int64_t lengthMs) {
-    const char* who[] = {"Anna", "the captain", "my brother", "Doctor Lee", "the old man",
-                         "your mother", "Sam"};
+    const char* who[] = {"Anna",        "the captain", "my brother", "Doctor Lee",
+                         "the old man", "your mother", "Sam"};
     const char* did[] = {"found", "lost", "burned", "sold", "hid", "painted"};
-    const char* what[] = {"the letter", "a boat", "the keys", "that map", "the photographs",
-                          "a red coat", "the money", "his radio"};
-    const char* where[] = {"by the river", "in the attic", "at the station", "before dawn",
-                           "near the church", "under the bridge"};
+    const char* what[] = {"the letter",      "a boat",     "the keys",  "that map",
+                          "the photographs", "a red coat", "the money", "his radio"};
+    const char* where[] = {"by the river", "in the attic",    "at the station",
+                           "before dawn",  "near the church", "under the bridge"};
     const char* common[] = {"Yes.", "What?", "Let's go.", "Thank you."};
     testing::Random random(static_cast<std::uint64_t>(episode));
     std::vector<Line> lines;
@@ -35,9 +35,9 @@ std::vector<Line> Lines(int episode, std::int64_t lengthMs) {
     for (int i = 0; at < lengthMs - 5000; ++i) {
         const int n = episode * 1000 + i;
         std::string text = i % 9 == 4 ? common[i % 4]
-                                       : std::string(who[n % 7]) + " " + did[(n / 7) % 6] + " " +
-                                             what[(n / 42) % 8] + " " + where[(n / 336) % 6] +
-                                             (n % 2 ? "." : ", didn't they?");
+                                      : std::string(who[n % 7]) + " " + did[(n / 7) % 6] + " " +
+                                            what[(n / 42) % 8] + " " + where[(n / 336) % 6] +
+                                            (n % 2 ? "." : ", didn't they?");
         const auto length = static_cast<std::int64_t>(random.Uniform(1200, 3500));
         lines.push_back({at, at + length, std::move(text)});
         at += length + static_cast<std::int64_t>(random.Uniform(200, 4000));
@@ -102,9 +102,9 @@ TEST(TextAlignment, MatchesTheTrackLineForLine) {
         {"offset -42 s", [](std::int64_t t) { return t - 42'000; }, same},
         {"25 -> 23.976, +1 s", [](std::int64_t t) { return t * 24000 / 25025 + 1000; }, same},
         {"90 s cut from the video", same,
-         [](std::int64_t t) {
-             return t < kCutFrom ? t : t < kCutFrom + kCutMs ? -1 : t - kCutMs;
-         }},
+         [](std::int64_t t) { return t < kCutFrom            ? t
+                                     : t < kCutFrom + kCutMs ? -1
+                                                             : t - kCutMs; }},
     };
     for (const Case& c : cases) {
         const std::string srt = BilingualSrt(lines, c.damage);
@@ -162,8 +162,8 @@ TEST(TextAlignment, AnchorKeys) {
         {"<i>Don't open the door!</i>", "dont open the door"},
         {"- Where were you\n- At the STATION.", "where were you at the station"},
         {"{\\an8}It's 9 o'clock already", "its 9 oclock already"},
-        {"Thank you.", ""},       // recurs in every episode
-        {"Extraordinary!", ""},   // one word
+        {"Thank you.", ""},      // recurs in every episode
+        {"Extraordinary!", ""},  // one word
         {"♪ ♪", ""},
     };
     for (const Case& c : cases)
