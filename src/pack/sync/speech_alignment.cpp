@@ -170,30 +170,53 @@ double Fit(const std::vector<CueFrames>& cues, const std::vector<std::int64_t>& 
     return total > 0 ? static_cast<double>(covered) / static_cast<double>(total) : 0;
 }
 
-struct StretchFit {
-    std::vector<float> byLag;
-    std::int64_t bestLag = 0;
-    double fit = 0;
-};
+// The stretches are told apart at 40 ms a frame, four times cheaper than at 10 ms: a stretch that
+// is right wins by seconds of spoken time, not by a frame.
+constexpr std::int64_t kCoarse = 4;
 
-StretchFit FitStretch(const std::vector<CueFrames>& cues, LagCorrelation& correlation,
-                      const VideoSpeech& video, double onsetFrames) {
-    const std::size_t length = std::min<std::size_t>(
-        correlation.subtitleFrames(),
-        static_cast<std::size_t>(std::max<std::int64_t>(cues.back().end, 0)) + 1);
+// The video's signals at 1 / kCoarse of the frames: the mask's mean, the onsets' maximum.
+std::pair<std::vector<float>, std::vector<float>> Coarse(const VideoSpeech& video) {
+    const auto length = static_cast<std::size_t>((video.frames + kCoarse - 1) / kCoarse);
     std::vector<float> mask(length, 0.0f), onsets(length, 0.0f);
+    for (std::size_t t = 0; t < video.mask.size(); ++t) {
+        mask[t / kCoarse] += video.mask[t] / kCoarse;
+        onsets[t / kCoarse] = std::max(onsets[t / kCoarse], video.onsets[t]);
+    }
+    return {std::move(mask), std::move(onsets)};
+}
+
+// Σ mask·videoMask + onsetFrames · Σ onsets·videoOnsets for every lag, the cues taken at
+// 1 / `step` of their frames.
+std::vector<float> Correlate(const std::vector<CueFrames>& cues, LagCorrelation& correlation,
+                             std::int64_t step, double onsetFrames) {
+    const auto frames = static_cast<std::int64_t>(correlation.subtitleFrames());
+    const std::int64_t length =
+        std::min(frames, std::max<std::int64_t>(cues.back().end / step, 0) + 1);
+    std::vector<float> mask(static_cast<std::size_t>(length), 0.0f);
+    std::vector<float> onsets(static_cast<std::size_t>(length), 0.0f);
+    const float share = 1.0f / static_cast<float>(step);
     for (const CueFrames& cue : cues) {
         for (std::int64_t t = std::max<std::int64_t>(cue.start, 0);
-             t < std::min<std::int64_t>(cue.end, static_cast<std::int64_t>(length)); ++t)
-            mask[static_cast<std::size_t>(t)] = 1.0f;
-        if (cue.onset && cue.start >= 0 && cue.start < static_cast<std::int64_t>(length))
-            onsets[static_cast<std::size_t>(cue.start)] = 1.0f;
+             t < std::min(cue.end, length * step); ++t)
+            mask[static_cast<std::size_t>(t / step)] += share;
+        if (cue.onset && cue.start >= 0 && cue.start / step < length)
+            onsets[static_cast<std::size_t>(cue.start / step)] = 1.0f;
     }
-    StretchFit fit;
-    fit.byLag = correlation.Correlate(mask, onsets, 1.0f, static_cast<float>(onsetFrames));
-    const auto best = std::max_element(fit.byLag.begin(), fit.byLag.end());
-    fit.bestLag = (best - fit.byLag.begin()) - kRangeFrames;
-    fit.fit = Fit(cues, std::vector<std::int64_t>(cues.size(), fit.bestLag), video);
+    // Cues that overlap cover their time once.
+    for (float& m : mask)
+        m = std::min(m, 1.0f);
+    return correlation.Correlate(mask, onsets, 1.0f, static_cast<float>(onsetFrames));
+}
+
+// The share of spoken time on speech at the best coarse lag, made exact within a coarse frame.
+double CoarseFit(const std::vector<CueFrames>& cues, LagCorrelation& coarse,
+                 const VideoSpeech& video, double onsetFrames) {
+    const std::vector<float> byLag = Correlate(cues, coarse, kCoarse, onsetFrames);
+    const auto best = std::max_element(byLag.begin(), byLag.end());
+    const std::int64_t lag = ((best - byLag.begin()) - kRangeFrames / kCoarse) * kCoarse;
+    double fit = 0;
+    for (std::int64_t near = lag - kCoarse; near <= lag + kCoarse; ++near)
+        fit = std::max(fit, Fit(cues, std::vector<std::int64_t>(cues.size(), near), video));
     return fit;
 }
 
@@ -303,21 +326,26 @@ SyncResult AlignToSpeech(const SubtitleDocument& document,
                                           [](float o) { return o > 0; })) /
         static_cast<double>(video.frames);
 
-    LagCorrelation correlation(video.mask, video.onsets, kRangeFrames);
     Stretch stretch;
-    StretchFit chosen = FitStretch(plain, correlation, video, onsetFrames);
-    const double unstretched = chosen.fit;
-    for (const Stretch& candidate : Stretches()) {
-        if (!candidate.change)
-            continue;
-        StretchFit fit = FitStretch(Frames(cues, candidate), correlation, video, onsetFrames);
-        if (fit.fit >= unstretched + kStretchGain && fit.fit > chosen.fit) {
-            chosen = std::move(fit);
-            stretch = candidate;
+    {
+        const auto [mask, onsets] = Coarse(video);
+        LagCorrelation coarse(mask, onsets, kRangeFrames / kCoarse);
+        const double unstretched = CoarseFit(plain, coarse, video, onsetFrames);
+        double chosen = unstretched;
+        for (const Stretch& candidate : Stretches()) {
+            if (!candidate.change)
+                continue;
+            const double fit = CoarseFit(Frames(cues, candidate), coarse, video, onsetFrames);
+            if (fit >= unstretched + kStretchGain && fit > chosen) {
+                chosen = fit;
+                stretch = candidate;
+            }
         }
     }
     const std::vector<CueFrames> frames = Frames(cues, stretch);
-    const std::vector<std::int64_t> candidates = Peaks(chosen.byLag);
+    LagCorrelation correlation(video.mask, video.onsets, kRangeFrames);
+    const std::vector<std::int64_t> candidates =
+        Peaks(Correlate(frames, correlation, 1, onsetFrames));
     const std::vector<std::size_t> pick = ChooseOffsets(frames, candidates, video, onsetFrames);
 
     // The pieces, each refined on its own cues.
