@@ -29,6 +29,8 @@ constexpr std::int64_t kPeakSeparation = 200;
 // moves minutes of lines, while a few lines under loud music may find speech anywhere by chance.
 constexpr double kSplitPenaltyFrames = 500;
 constexpr int kMaxSplits = 4;
+// The way back through the choices is kept in a byte per cue, candidate and count of splits.
+static_assert(kCandidates * (kMaxSplits + 1) <= 256);
 // Each piece's offset is refined within ±0.5 s of its peak on its own cues.
 constexpr std::int64_t kRefineFrames = 50;
 // Refused when neither the spoken time on speech nor the starts on onsets come 35% of the way
@@ -246,7 +248,7 @@ std::vector<std::size_t> ChooseOffsets(const std::vector<CueFrames>& cues,
     constexpr double kNone = -std::numeric_limits<double>::infinity();
     // best[(i * s + splits) * k + c]: the best score of cues 0..i with cue i at candidate c.
     std::vector<double> best(n * s * k, kNone);
-    std::vector<std::uint32_t> from(n * s * k, 0);  // the previous cue's candidate and splits
+    std::vector<std::uint8_t> from(n * s * k, 0);  // the previous cue's candidate and splits
     const auto at = [&](std::size_t i, std::size_t splits, std::size_t c) {
         return (i * s + splits) * k + c;
     };
@@ -259,12 +261,12 @@ std::vector<std::size_t> ChooseOffsets(const std::vector<CueFrames>& cues,
             const double own = CueScore(cues[i], candidates[c], video, onsetFrames);
             for (std::size_t splits = 0; splits < s; ++splits) {
                 double top = best[at(i - 1, splits, c)];
-                std::uint32_t came = static_cast<std::uint32_t>(splits * k + c);
+                auto came = static_cast<std::uint8_t>(splits * k + c);
                 if (splitHere && splits > 0)
                     for (std::size_t p = 0; p < k; ++p)
                         if (p != c && best[at(i - 1, splits - 1, p)] - kSplitPenaltyFrames > top) {
                             top = best[at(i - 1, splits - 1, p)] - kSplitPenaltyFrames;
-                            came = static_cast<std::uint32_t>((splits - 1) * k + p);
+                            came = static_cast<std::uint8_t>((splits - 1) * k + p);
                         }
                 if (top == kNone)
                     continue;

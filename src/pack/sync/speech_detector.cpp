@@ -78,7 +78,8 @@ void SpeechDetector::Take(const float* samples, std::size_t count) {
         const auto want = static_cast<std::size_t>(std::max<std::int64_t>(due - taken_, 0));
         const std::size_t n = std::min(count, want);
         for (std::size_t i = 0; i < n; ++i) {
-            ring_[ringAt_] = std::clamp(samples[i], -1.0f, 1.0f);
+            // A broken decoder's NaN or infinity is silence, not a poisoned spectrum.
+            ring_[ringAt_] = std::isfinite(samples[i]) ? std::clamp(samples[i], -1.0f, 1.0f) : 0.0f;
             ringAt_ = (ringAt_ + 1) % kWindow;
         }
         taken_ += static_cast<std::int64_t>(n);

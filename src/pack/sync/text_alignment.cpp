@@ -28,6 +28,7 @@ constexpr double kStretchGain = 0.15;
 constexpr double kSplitPenalty = 3;
 constexpr int kMaxSplits = 4;
 constexpr std::size_t kCandidates = 8;
+static_assert(kCandidates * (kMaxSplits + 1) <= 256);
 // Refused below 60% of the anchors agreeing after the fit, and when the fit gains less than five
 // points over the timing as it is.
 constexpr double kMinAgreement = 0.6;
@@ -135,7 +136,7 @@ std::vector<std::size_t> ChooseOffsets(const std::vector<Anchor>& anchors,
     const std::size_t n = anchors.size(), k = candidates.size(), s = kMaxSplits + 1;
     constexpr double kNone = -std::numeric_limits<double>::infinity();
     std::vector<double> best(n * s * k, kNone);
-    std::vector<std::uint32_t> from(n * s * k, 0);
+    std::vector<std::uint8_t> from(n * s * k, 0);
     const auto at = [&](std::size_t i, std::size_t splits, std::size_t c) {
         return (i * s + splits) * k + c;
     };
@@ -149,12 +150,12 @@ std::vector<std::size_t> ChooseOffsets(const std::vector<Anchor>& anchors,
         for (std::size_t c = 0; c < k; ++c)
             for (std::size_t splits = 0; splits < s; ++splits) {
                 double top = best[at(i - 1, splits, c)];
-                auto came = static_cast<std::uint32_t>(splits * k + c);
+                auto came = static_cast<std::uint8_t>(splits * k + c);
                 if (splitHere && splits > 0)
                     for (std::size_t p = 0; p < k; ++p)
                         if (p != c && best[at(i - 1, splits - 1, p)] - kSplitPenalty > top) {
                             top = best[at(i - 1, splits - 1, p)] - kSplitPenalty;
-                            came = static_cast<std::uint32_t>((splits - 1) * k + p);
+                            came = static_cast<std::uint8_t>((splits - 1) * k + p);
                         }
                 if (top == kNone)
                     continue;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <span>
 
 #include "pack/sync/speech_detector.h"
@@ -77,6 +78,12 @@ TEST(SpeechDetector, TakesNoBackgroundAloneForSpeech) {
          [](std::vector<float>& s) { testing::AddMusic(s, 0, s.size(), 0.2f, false, 3); }},
         {"chords and drums",
          [](std::vector<float>& s) { testing::AddMusic(s, 0, s.size(), 0.1f, true, 4); }},
+        {"a broken decoder's NaN and infinities",
+         [](std::vector<float>& s) {
+             for (std::size_t i = 0; i < s.size(); i += 3)
+                 s[i] = i % 2 ? std::numeric_limits<float>::quiet_NaN()
+                              : std::numeric_limits<float>::infinity();
+         }},
         {"chords in noise",
          [](std::vector<float>& s) {
              testing::AddMusic(s, 0, s.size(), 0.1f, false, 5);
