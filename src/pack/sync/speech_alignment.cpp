@@ -192,8 +192,10 @@ std::pair<std::vector<float>, std::vector<float>> Coarse(const VideoSpeech& vide
 std::vector<float> Correlate(const std::vector<CueFrames>& cues, LagCorrelation& correlation,
                              std::int64_t step, double onsetFrames) {
     const auto frames = static_cast<std::int64_t>(correlation.subtitleFrames());
-    const std::int64_t length =
-        std::min(frames, std::max<std::int64_t>(cues.back().end / step, 0) + 1);
+    std::int64_t lastEnd = 0;  // a long cue may end after those that start later
+    for (const CueFrames& cue : cues)
+        lastEnd = std::max(lastEnd, cue.end);
+    const std::int64_t length = std::min(frames, lastEnd / step + 1);
     std::vector<float> mask(static_cast<std::size_t>(length), 0.0f);
     std::vector<float> onsets(static_cast<std::size_t>(length), 0.0f);
     const float share = 1.0f / static_cast<float>(step);
