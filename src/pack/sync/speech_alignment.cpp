@@ -1,10 +1,11 @@
 #include "pack/sync/speech_alignment.h"
 
 #include <algorithm>
-#include <limits>
 #include <numeric>
 
+#include "pack/sync/frame_rate_stretches.h"
 #include "pack/sync/lag_correlation.h"
+#include "pack/sync/piece_choice.h"
 #include "pack/sync/speech_detector.h"
 #include "pack/sync/spoken_cues.h"
 
@@ -28,9 +29,7 @@ constexpr std::int64_t kPeakSeparation = 200;
 // A split must bring 5 s more of spoken time onto speech (onsets counted alike): a cut or a recap
 // moves minutes of lines, while a few lines under loud music may find speech anywhere by chance.
 constexpr double kSplitPenaltyFrames = 500;
-constexpr int kMaxSplits = 4;
-// The way back through the choices is kept in a byte per cue, candidate and count of splits.
-static_assert(kCandidates * (kMaxSplits + 1) <= 256);
+static_assert(kCandidates <= kMaxPieceCandidates);
 // Each piece's offset is refined within ±0.5 s of its peak on its own cues.
 constexpr std::int64_t kRefineFrames = 50;
 // Refused when neither the spoken time on speech nor the starts on onsets come 35% of the way
@@ -51,24 +50,6 @@ struct Stretch {
     std::optional<FrameRateChange> change;
     std::int64_t Scale(std::int64_t ms) const { return change ? ScaleTime(ms, *change) : ms; }
 };
-
-// No stretch first, then one of each distinct ratio among the frame rates.
-std::vector<Stretch> Stretches() {
-    constexpr FrameRate kRates[] = {FrameRate::Film23976, FrameRate::Film24, FrameRate::Pal25,
-                                    FrameRate::Ntsc2997, FrameRate::Ntsc30};
-    std::vector<Stretch> stretches{{}};
-    std::vector<std::int64_t> seen{ScaleTime(1'000'000'000, {})};
-    for (FrameRate from : kRates)
-        for (FrameRate to : kRates) {
-            const FrameRateChange change{from, to};
-            const std::int64_t probe = ScaleTime(1'000'000'000, change);
-            if (std::find(seen.begin(), seen.end(), probe) != seen.end())
-                continue;
-            seen.push_back(probe);
-            stretches.push_back({change});
-        }
-    return stretches;
-}
 
 // The video's side: speech per frame, its running count, and its onsets spread a little.
 struct VideoSpeech {
@@ -242,53 +223,6 @@ std::vector<std::int64_t> Peaks(const std::vector<float>& byLag) {
     return peaks;
 }
 
-// One offset per cue among the candidates, in order, each change paying the penalty.
-std::vector<std::size_t> ChooseOffsets(const std::vector<CueFrames>& cues,
-                                       const std::vector<std::int64_t>& candidates,
-                                       const VideoSpeech& video, double onsetFrames) {
-    const std::size_t n = cues.size(), k = candidates.size(), s = kMaxSplits + 1;
-    constexpr double kNone = -std::numeric_limits<double>::infinity();
-    // best[(i * s + splits) * k + c]: the best score of cues 0..i with cue i at candidate c.
-    std::vector<double> best(n * s * k, kNone);
-    std::vector<std::uint8_t> from(n * s * k, 0);  // the previous cue's candidate and splits
-    const auto at = [&](std::size_t i, std::size_t splits, std::size_t c) {
-        return (i * s + splits) * k + c;
-    };
-    for (std::size_t c = 0; c < k; ++c)
-        best[at(0, 0, c)] = CueScore(cues[0], candidates[c], video, onsetFrames);
-    for (std::size_t i = 1; i < n; ++i) {
-        // Cues that start together (a bilingual pair, a line in two styles) move as one.
-        const bool splitHere = cues[i].start != cues[i - 1].start;
-        for (std::size_t c = 0; c < k; ++c) {
-            const double own = CueScore(cues[i], candidates[c], video, onsetFrames);
-            for (std::size_t splits = 0; splits < s; ++splits) {
-                double top = best[at(i - 1, splits, c)];
-                auto came = static_cast<std::uint8_t>(splits * k + c);
-                if (splitHere && splits > 0)
-                    for (std::size_t p = 0; p < k; ++p)
-                        if (p != c && best[at(i - 1, splits - 1, p)] - kSplitPenaltyFrames > top) {
-                            top = best[at(i - 1, splits - 1, p)] - kSplitPenaltyFrames;
-                            came = static_cast<std::uint8_t>((splits - 1) * k + p);
-                        }
-                if (top == kNone)
-                    continue;
-                best[at(i, splits, c)] = top + own;
-                from[at(i, splits, c)] = came;
-            }
-        }
-    }
-    std::size_t end = 0;
-    for (std::size_t j = 1; j < s * k; ++j)
-        if (best[(n - 1) * s * k + j] > best[(n - 1) * s * k + end])
-            end = j;
-    std::vector<std::size_t> chosen(n);
-    for (std::size_t i = n; i-- > 0;) {
-        chosen[i] = end % k;
-        end = from[i * s * k + end];
-    }
-    return chosen;
-}
-
 }  // namespace
 
 SyncResult AlignToSpeech(const SubtitleDocument& document,
@@ -336,9 +270,10 @@ SyncResult AlignToSpeech(const SubtitleDocument& document,
         LagCorrelation coarse(mask, onsets, kRangeFrames / kCoarse);
         const double unstretched = CoarseFit(plain, coarse, video, onsetFrames);
         double chosen = unstretched;
-        for (const Stretch& candidate : Stretches()) {
-            if (!candidate.change)
+        for (const auto& change : FrameRateStretches()) {
+            if (!change)
                 continue;
+            const Stretch candidate{change};
             const double fit = CoarseFit(Frames(cues, candidate), coarse, video, onsetFrames);
             if (fit >= unstretched + kStretchGain && fit > chosen) {
                 chosen = fit;
@@ -350,7 +285,13 @@ SyncResult AlignToSpeech(const SubtitleDocument& document,
     LagCorrelation correlation(video.mask, video.onsets, kRangeFrames);
     const std::vector<std::int64_t> candidates =
         Peaks(Correlate(frames, correlation, 1, onsetFrames));
-    const std::vector<std::size_t> pick = ChooseOffsets(frames, candidates, video, onsetFrames);
+    const std::vector<std::size_t> pick = ChoosePieces(
+        frames.size(), candidates.size(), kSplitPenaltyFrames,
+        [&](std::size_t i, std::size_t c) {
+            return CueScore(frames[i], candidates[c], video, onsetFrames);
+        },
+        // Cues that start together (a bilingual pair, a line in two styles) move as one.
+        [&](std::size_t i) { return frames[i].start != frames[i - 1].start; });
 
     // The pieces, each refined on its own cues.
     std::vector<std::int64_t> lags(cues.size());

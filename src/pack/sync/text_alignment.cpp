@@ -1,12 +1,13 @@
 #include "pack/sync/text_alignment.h"
 
 #include <algorithm>
-#include <limits>
 #include <unordered_map>
 
 #include "pack/encoding/line_language.h"
 #include "pack/subtitle/ass_syntax.h"
 #include "pack/subtitle/subtitle_timing.h"
+#include "pack/sync/frame_rate_stretches.h"
+#include "pack/sync/piece_choice.h"
 #include "pack/sync/spoken_cues.h"
 
 namespace varneth::pack {
@@ -26,9 +27,8 @@ constexpr double kStretchGain = 0.15;
 // A split must bring three more anchors into agreement: one line matched by chance to a line of
 // a recap cannot pay for a split, the lines of a scene can.
 constexpr double kSplitPenalty = 3;
-constexpr int kMaxSplits = 4;
 constexpr std::size_t kCandidates = 8;
-static_assert(kCandidates * (kMaxSplits + 1) <= 256);
+static_assert(kCandidates <= kMaxPieceCandidates);
 // Refused below 60% of the anchors agreeing after the fit, and when the fit gains less than five
 // points over the timing as it is.
 constexpr double kMinAgreement = 0.6;
@@ -42,22 +42,6 @@ struct Stretch {
     std::optional<FrameRateChange> change;
     std::int64_t Scale(std::int64_t ms) const { return change ? ScaleTime(ms, *change) : ms; }
 };
-
-std::vector<Stretch> Stretches() {
-    constexpr FrameRate kRates[] = {FrameRate::Film23976, FrameRate::Film24, FrameRate::Pal25,
-                                    FrameRate::Ntsc2997, FrameRate::Ntsc30};
-    std::vector<Stretch> stretches{{}};
-    std::vector<std::int64_t> seen{1'000'000'000};
-    for (FrameRate from : kRates)
-        for (FrameRate to : kRates) {
-            const std::int64_t probe = ScaleTime(1'000'000'000, {from, to});
-            if (std::find(seen.begin(), seen.end(), probe) != seen.end())
-                continue;
-            seen.push_back(probe);
-            stretches.push_back({FrameRateChange{from, to}});
-        }
-    return stretches;
-}
 
 std::string StripMarkup(std::string_view text) {
     std::string plain;
@@ -127,52 +111,6 @@ std::size_t Agreeing(const std::vector<std::int64_t>& differences, std::int64_t 
     return static_cast<std::size_t>(
         std::count_if(differences.begin(), differences.end(),
                       [&](std::int64_t d) { return std::abs(d - offset) <= kAgreeMs; }));
-}
-
-// One candidate per anchor, in order, each change paying the penalty.
-std::vector<std::size_t> ChooseOffsets(const std::vector<Anchor>& anchors,
-                                       const std::vector<std::int64_t>& differences,
-                                       const std::vector<std::int64_t>& candidates) {
-    const std::size_t n = anchors.size(), k = candidates.size(), s = kMaxSplits + 1;
-    constexpr double kNone = -std::numeric_limits<double>::infinity();
-    std::vector<double> best(n * s * k, kNone);
-    std::vector<std::uint8_t> from(n * s * k, 0);
-    const auto at = [&](std::size_t i, std::size_t splits, std::size_t c) {
-        return (i * s + splits) * k + c;
-    };
-    const auto own = [&](std::size_t i, std::size_t c) {
-        return std::abs(differences[i] - candidates[c]) <= kAgreeMs ? 1.0 : 0.0;
-    };
-    for (std::size_t c = 0; c < k; ++c)
-        best[at(0, 0, c)] = own(0, c);
-    for (std::size_t i = 1; i < n; ++i) {
-        const bool splitHere = anchors[i].ourMs != anchors[i - 1].ourMs;
-        for (std::size_t c = 0; c < k; ++c)
-            for (std::size_t splits = 0; splits < s; ++splits) {
-                double top = best[at(i - 1, splits, c)];
-                auto came = static_cast<std::uint8_t>(splits * k + c);
-                if (splitHere && splits > 0)
-                    for (std::size_t p = 0; p < k; ++p)
-                        if (p != c && best[at(i - 1, splits - 1, p)] - kSplitPenalty > top) {
-                            top = best[at(i - 1, splits - 1, p)] - kSplitPenalty;
-                            came = static_cast<std::uint8_t>((splits - 1) * k + p);
-                        }
-                if (top == kNone)
-                    continue;
-                best[at(i, splits, c)] = top + own(i, c);
-                from[at(i, splits, c)] = came;
-            }
-    }
-    std::size_t end = 0;
-    for (std::size_t j = 1; j < s * k; ++j)
-        if (best[(n - 1) * s * k + j] > best[(n - 1) * s * k + end])
-            end = j;
-    std::vector<std::size_t> chosen(n);
-    for (std::size_t i = n; i-- > 0;) {
-        chosen[i] = end % k;
-        end = from[i * s * k + end];
-    }
-    return chosen;
 }
 
 }  // namespace
@@ -265,9 +203,10 @@ SyncResult AlignToText(const SubtitleDocument& document, std::span<const Referen
     };
     const double unstretched = bestSingle(plain);
     double chosen = unstretched;
-    for (const Stretch& candidate : Stretches()) {
-        if (!candidate.change)
+    for (const auto& change : FrameRateStretches()) {
+        if (!change)
             continue;
+        const Stretch candidate{change};
         std::vector<std::int64_t> d;
         for (const Anchor& a : anchors)
             d.push_back(a.theirMs - candidate.Scale(a.ourMs));
@@ -280,7 +219,12 @@ SyncResult AlignToText(const SubtitleDocument& document, std::span<const Referen
     }
 
     const std::vector<std::int64_t> candidates = Candidates(differences);
-    const std::vector<std::size_t> pick = ChooseOffsets(anchors, differences, candidates);
+    const std::vector<std::size_t> pick = ChoosePieces(
+        anchors.size(), candidates.size(), kSplitPenalty,
+        [&](std::size_t i, std::size_t c) {
+            return std::abs(differences[i] - candidates[c]) <= kAgreeMs ? 1.0 : 0.0;
+        },
+        [&](std::size_t i) { return anchors[i].ourMs != anchors[i - 1].ourMs; });
     // Each piece's offset: the median of its agreeing anchors.
     std::vector<std::int64_t> offsets(anchors.size());
     for (std::size_t first = 0; first < anchors.size();) {
