@@ -106,6 +106,26 @@ std::int8_t AssAlignmentValue(std::string_view field, bool legacy) {
     return value >= 1 && value <= 9 ? static_cast<std::int8_t>(value) : 0;
 }
 
+bool StyleNameSaysSong(std::string_view name) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= name.size(); ++i) {
+        if (i < name.size() && IsLetter(name[i]))
+            continue;
+        const std::string_view word = name.substr(start, i - start);
+        start = i + 1;
+        const std::string_view head = word.substr(0, 2);
+        const bool upperTail =
+            std::all_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+        if ((head == "OP" || head == "ED") && upperTail && word.size() <= 4)
+            return true;
+        for (std::string_view song : {"op", "ed", "song", "lyric", "lyrics", "insert", "kara",
+                                      "karaoke", "opening", "ending"})
+            if (EqualsAsciiNoCase(word, song))
+                return true;
+    }
+    return false;
+}
+
 bool StyleNameSaysEnglish(std::string_view name) {
     // Words break at anything not a letter and where a lower-case letter meets an upper-case one.
     std::size_t start = 0;

@@ -19,6 +19,9 @@ std::int8_t AssAlignmentValue(std::string_view field, bool legacy);
 
 // "Eng", "EN", "English" as a word of the name: "Default-Eng", "EN_Top", "SubEN", "英文" not.
 bool StyleNameSaysEnglish(std::string_view name);
+// "OP", "ED", "OP_CN", "EDJP", "Song", "Lyrics", "Insert-JP", "Karaoke": the style's own name
+// says it holds a song.
+bool StyleNameSaysSong(std::string_view name);
 
 std::string_view TrimAssSpaces(std::string_view text);
 bool EqualsAsciiNoCase(std::string_view a, std::string_view b);

@@ -60,28 +60,6 @@ EventMarks MarksOf(std::string_view text) {
     return marks;
 }
 
-// "OP", "ED", "OP_CN", "EDJP", "Song", "Lyrics", "Insert-JP", "Karaoke": the style's own name
-// says it holds a song.
-bool StyleNameSaysSong(std::string_view name) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= name.size(); ++i) {
-        if (i < name.size() && IsLetter(name[i]))
-            continue;
-        const std::string_view word = name.substr(start, i - start);
-        start = i + 1;
-        const std::string_view head = word.substr(0, 2);
-        const bool upperTail =
-            std::all_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-        if ((head == "OP" || head == "ED") && upperTail && word.size() <= 4)
-            return true;
-        for (std::string_view song : {"op", "ed", "song", "lyric", "lyrics", "insert", "kara",
-                                      "karaoke", "opening", "ending"})
-            if (EqualsAsciiNoCase(word, song))
-                return true;
-    }
-    return false;
-}
-
 // A character of a word: a letter or digit of any script, not a symbol, a particle "■" or
 // punctuation.
 bool HasWords(std::string_view text) {

@@ -1,0 +1,54 @@
+#include "pack/sync/sync_result.h"
+
+#include <cstdio>
+
+namespace varneth::pack {
+namespace {
+
+std::string Percent(double share) {
+    return std::to_string(static_cast<int>(share * 100 + 0.5)) + "%";
+}
+
+std::string Seconds(std::int64_t ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%+.3f s", static_cast<double>(ms) / 1000.0);
+    return text;
+}
+
+}  // namespace
+
+std::string SyncRefusalText(const SyncResult& result) {
+    switch (result.refusal) {
+        case SyncRefusal::None:
+            return {};
+        case SyncRefusal::NoSpokenLines:
+            return "the subtitle has no spoken lines to align";
+        case SyncRefusal::NoReference:
+            return "the video has no speech or text lines to align to";
+        case SyncRefusal::TooFewAnchors:
+            return "only " + std::to_string(result.anchors) +
+                   " lines match the video's text track word for word";
+        case SyncRefusal::PoorFit:
+            if (result.anchors > 0)
+                return "the subtitle does not match the video's text track (" +
+                       Percent(result.scoreAfter) + " of matching lines agree)";
+            return "the subtitle does not match the video (best fit " + Percent(result.scoreAfter) +
+                   ", chance " + Percent(result.chance) + ")";
+        case SyncRefusal::SmallGain:
+            return "the fit gains too little over the timing as it is (" +
+                   Percent(result.scoreBefore) + " -> " + Percent(result.scoreAfter) + ")";
+    }
+    return {};
+}
+
+std::string SyncSummary(const SyncResult& result) {
+    std::string text = "offset " + Seconds(result.map.offsetMs);
+    if (result.map.frameRate)
+        text += ", " + FrameRateChangeText(*result.map.frameRate);
+    if (!result.map.splits.empty())
+        text += ", " + std::to_string(result.map.splits.size()) +
+                (result.map.splits.size() == 1 ? " split" : " splits");
+    return text + "; fit " + Percent(result.scoreBefore) + " -> " + Percent(result.scoreAfter);
+}
+
+}  // namespace varneth::pack
