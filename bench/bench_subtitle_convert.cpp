@@ -3,7 +3,9 @@
 // memory: ours is the rise of this process's peak RSS over the conversion (the kernel's peak is
 // reset first), ffmpeg's the whole child's peak RSS; both are given against the file's size.
 // Then the largest of the shared real files (an OP effect of 3.5 MB), decoded and converted with
-// dialogue only and with everything kept, beside ffmpeg on the same file.
+// dialogue only and with everything kept, beside ffmpeg on the same file. Last, the whole way of
+// a pack entry's text through extraction (bytes in, bytes out) for that file and a GBK SRT:
+// written as SRT in its own encoding, shifted into UTF-8 with a mark, and written as GB18030.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -17,6 +19,7 @@
 #include <string>
 
 #include "pack/encoding/subtitle_text.h"
+#include "pack/extract/entry_conversion.h"
 #include "pack/subtitle/subtitle_conversion.h"
 
 extern char** environ;
@@ -127,6 +130,43 @@ void BM_LargestRealFile(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
+std::string ReadReal(const char* name) {
+    std::ifstream in(std::filesystem::path(VARNETH_REAL_SUBTITLES) / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void BM_EntryConversion(benchmark::State& state) {
+    using namespace varneth::pack;
+    const std::string bytes =
+        ReadReal(state.range(0) == 0 ? "neko.llss2-op.JPSC.ass" : "cn-en.himym-s01e05.gbk.srt");
+    if (bytes.empty()) {
+        state.SkipWithError("no shared real subtitles");
+        return;
+    }
+    Conversion conversion;
+    switch (state.range(1)) {
+        case 0:
+            conversion.subtitle.format = SubtitleTarget::Srt;
+            break;
+        case 1:
+            conversion.subtitle.shiftMs = 1000;
+            conversion.recode.encoding = TargetEncoding::Utf8Bom;
+            break;
+        default:
+            conversion.subtitle.format = SubtitleTarget::Srt;
+            conversion.recode.encoding = TargetEncoding::Gb18030;
+            break;
+    }
+    std::size_t written = 0;
+    for (auto _ : state) {
+        const ConvertedEntry converted = ConvertEntryText(bytes, conversion, nullptr);
+        benchmark::DoNotOptimize(converted.bytes.data());
+        written = converted.bytes.size();
+    }
+    state.counters["written_bytes"] = static_cast<double>(written);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
 // ffmpeg converting `in` to SRT, timed from spawn to exit.
 void RunFfmpeg(benchmark::State& state, const std::filesystem::path& in, std::size_t inBytes) {
     const std::filesystem::path out = std::filesystem::temp_directory_path() /
@@ -183,6 +223,12 @@ BENCHMARK(BM_LargestRealFile)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FfmpegLargestRealFile)->UseManualTime()->Unit(benchmark::kMillisecond);
+// file: 0 the 3.5 MB ASS, 1 a GBK SRT; way: 0 SRT kept in its encoding, 1 shifted into UTF-8 with
+// a mark, 2 SRT as GB18030.
+BENCHMARK(BM_EntryConversion)
+    ->ArgNames({"file", "way"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -57,8 +57,8 @@ std::optional<TextEncoding> ParseEncoding(std::string_view name) {
     return std::nullopt;
 }
 
-DecodedSubtitle DecodeSubtitle(std::string_view bytes, std::optional<TextEncoding> forced,
-                               const std::atomic<bool>* cancel) {
+DecodedSubtitle DecodeForConversion(std::string_view bytes, std::optional<TextEncoding> forced,
+                                    const std::atomic<bool>* cancel) {
     PlainText plain = DecodePlain(bytes, forced, cancel);
     DecodedSubtitle decoded;
     decoded.utf8 = std::move(plain.utf8);
@@ -66,6 +66,12 @@ DecodedSubtitle DecodeSubtitle(std::string_view bytes, std::optional<TextEncodin
     decoded.hadBom = plain.hadBom;
     decoded.exact = plain.exact;
     decoded.cancelled = plain.cancelled;
+    return decoded;
+}
+
+DecodedSubtitle DecodeSubtitle(std::string_view bytes, std::optional<TextEncoding> forced,
+                               const std::atomic<bool>* cancel) {
+    DecodedSubtitle decoded = DecodeForConversion(bytes, forced, cancel);
     if (!decoded.cancelled)
         decoded.script = DetectScript(decoded.utf8);
     return decoded;
@@ -87,10 +93,10 @@ RecodedSubtitle RecodeSubtitle(std::string_view original, const RecodeOptions& o
     return RecodeInPieces(original, options, cancel);
 }
 
-RecodedSubtitle EncodeConvertedSubtitle(std::string_view utf8, TextEncoding original,
-                                        bool originalHadBom, const RecodeOptions& options,
+RecodedSubtitle EncodeConvertedSubtitle(std::string converted, const DecodedSubtitle& decoded,
+                                        const RecodeOptions& options,
                                         const std::atomic<bool>* cancel) {
-    return EncodeInPieces(utf8, original, originalHadBom, options, cancel);
+    return EncodeInPieces(std::move(converted), decoded.encoding, decoded.hadBom, options, cancel);
 }
 
 bool ParseTargetEncoding(std::string_view name, TargetEncoding& out) {

@@ -24,11 +24,16 @@ DecodedSubtitle DecodeSubtitle(std::string_view bytes,
 RecodedSubtitle RecodeSubtitle(std::string_view original, const RecodeOptions& options,
                                const std::atomic<bool>* cancel = nullptr);
 
-// A subtitle decoded with DecodeSubtitle and then converted (subtitle_conversion.h), written out
-// as RecodeSubtitle would have written the original: Keep means `original`, the encoding decoding
-// found, with its mark when it had one. options.source is not read.
-RecodedSubtitle EncodeConvertedSubtitle(std::string_view utf8, TextEncoding original,
-                                        bool originalHadBom, const RecodeOptions& options,
+// A subtitle's way through a conversion, each step once: DecodeForConversion makes the text (as
+// DecodeSubtitle does, without reading its script, which nothing there needs), the caller converts
+// it (subtitle_conversion.h), and EncodeConvertedSubtitle writes it out as RecodeSubtitle would
+// have written the original: Keep means the encoding `decoded` found, with its mark when it had
+// one. The converted text is taken; it must be well-formed UTF-8, as the conversions leave a
+// decoded text. options.source is not read.
+DecodedSubtitle DecodeForConversion(std::string_view bytes, std::optional<TextEncoding> forced,
+                                    const std::atomic<bool>* cancel = nullptr);
+RecodedSubtitle EncodeConvertedSubtitle(std::string converted, const DecodedSubtitle& decoded,
+                                        const RecodeOptions& options,
                                         const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace varneth::pack

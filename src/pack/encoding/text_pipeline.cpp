@@ -177,7 +177,21 @@ PlainText DecodePlain(std::string_view bytes, std::optional<TextEncoding> forced
 
 namespace {
 
-// `keepAs` is the encoding TargetEncoding::Keep writes: the original's.
+// What `options` write, `keepAs` being the encoding TargetEncoding::Keep writes: the original's.
+Target TargetOf(const RecodeOptions& options, TextEncoding keepAs) {
+    switch (options.encoding) {
+        case TargetEncoding::Utf8:
+            return {};
+        case TargetEncoding::Utf8Bom:
+            return {TextEncoding::Utf8, true, false};
+        case TargetEncoding::Gb18030:
+            return {TextEncoding::Gb18030, false, true};
+        case TargetEncoding::Keep:
+            break;
+    }
+    return {keepAs, false, true};
+}
+
 RecodedSubtitle RecodeSource(const Source& source, TextEncoding keepAs,
                              const RecodeOptions& options, const std::atomic<bool>* cancel) {
     RecodedSubtitle result;
@@ -186,20 +200,7 @@ RecodedSubtitle RecodeSource(const Source& source, TextEncoding keepAs,
                                                         std::string(EncodingName(source.encoding))};
         return result;
     }
-    Target target;
-    switch (options.encoding) {
-        case TargetEncoding::Utf8:
-            break;
-        case TargetEncoding::Utf8Bom:
-            target.alwaysBom = true;
-            break;
-        case TargetEncoding::Gb18030:
-            target = {TextEncoding::Gb18030, false, true};
-            break;
-        case TargetEncoding::Keep:
-            target = {keepAs, false, true};
-            break;
-    }
+    const Target target = TargetOf(options, keepAs);
     Pass pass = RunPass(source, options.script, target, cancel);
     if (pass.didNotFit) {
         // The text has characters the encoding lacks (simplified ones in Big5, say): UTF-8 with
@@ -221,9 +222,25 @@ RecodedSubtitle RecodeInPieces(std::string_view original, const RecodeOptions& o
     return RecodeSource(source, source.encoding, options, cancel);
 }
 
-RecodedSubtitle EncodeInPieces(std::string_view utf8, TextEncoding original, bool originalHadBom,
+RecodedSubtitle EncodeInPieces(std::string utf8, TextEncoding original, bool originalHadBom,
                                const RecodeOptions& options, const std::atomic<bool>* cancel) {
-    const Source source{utf8, TextEncoding::Utf8, originalHadBom, false};
+    const Target target = TargetOf(options, original);
+    // Well-formed UTF-8 written as UTF-8 in its own script is the text itself, with a mark or
+    // without: the pieces would copy it unchanged. A text that opens with U+FEFF goes through
+    // them, which take such marks off.
+    if (target.encoding == TextEncoding::Utf8 && options.script == ScriptChange::Keep &&
+        !std::string_view(utf8).starts_with(BomFor(TextEncoding::Utf8))) {
+        RecodedSubtitle result;
+        if (!utf8.empty() && IsCancelled(cancel)) {
+            result.error = CancelledError();
+            return result;
+        }
+        if (target.alwaysBom || (target.bomIfOriginal && originalHadBom))
+            utf8.insert(0, BomFor(TextEncoding::Utf8));
+        result.bytes = std::move(utf8);
+        return result;
+    }
+    const Source source{utf8, TextEncoding::Utf8, originalHadBom, true};
     return RecodeSource(source, original, options, cancel);
 }
 

@@ -31,8 +31,10 @@ RecodedSubtitle RecodeInPieces(std::string_view original, const RecodeOptions& o
                                const std::atomic<bool>* cancel);
 
 // A text already decoded and converted, written as RecodeInPieces would write its original:
-// `original` and `originalHadBom` are what decoding found.
-RecodedSubtitle EncodeInPieces(std::string_view utf8, TextEncoding original, bool originalHadBom,
+// `original` and `originalHadBom` are what decoding found. The text is taken, and must be
+// well-formed UTF-8, as decoding and the conversions leave it: it is not checked again, and when
+// it is written as UTF-8 without a change of script it becomes the bytes without a copy.
+RecodedSubtitle EncodeInPieces(std::string utf8, TextEncoding original, bool originalHadBom,
                                const RecodeOptions& options, const std::atomic<bool>* cancel);
 
 }  // namespace varneth::pack

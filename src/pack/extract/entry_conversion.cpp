@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "pack/encoding/subtitle_text.h"
+#include "pack/subtitle/subtitle_conversion.h"
+
 namespace varneth::pack {
 namespace {
 
@@ -36,13 +39,15 @@ ConvertedEntry ConvertEntryText(std::string_view original, const Conversion& con
         TakeRecoded(RecodeSubtitle(original, conversion.recode, cancel), conversion.recode, out);
         return out;
     }
-    DecodedSubtitle decoded = DecodeSubtitle(original, conversion.recode.source, cancel);
+    // The subtitle goes down once: bytes to text, text to cues, the steps, cues to text, text to
+    // bytes. Each step takes the text the one before gave up, so one text is held at a time.
+    DecodedSubtitle decoded = DecodeForConversion(original, conversion.recode.source, cancel);
     if (decoded.cancelled) {
         out.error = CancelledError();
         return out;
     }
-    ConvertedSubtitle converted = ConvertSubtitle(decoded.utf8, conversion.subtitle);
-    std::string().swap(decoded.utf8);  // the converted text alone is held from here on
+    ConvertedSubtitle converted =
+        ConvertDecodedSubtitle(std::move(decoded.utf8), conversion.subtitle);
     out.remarks = std::move(converted.notes);
     out.isSrt = converted.format == CueFormat::Srt;
     if (!converted.changed && conversion.recode.changesNothing()) {
@@ -53,9 +58,9 @@ ConvertedEntry ConvertEntryText(std::string_view original, const Conversion& con
         out.error = CancelledError();
         return out;
     }
-    TakeRecoded(EncodeConvertedSubtitle(converted.text, decoded.encoding, decoded.hadBom,
-                                        conversion.recode, cancel),
-                conversion.recode, out);
+    TakeRecoded(
+        EncodeConvertedSubtitle(std::move(converted.text), decoded, conversion.recode, cancel),
+        conversion.recode, out);
     if (!decoded.exact && (out.notes.empty() || out.notes.front() != FileNote::Lossy)) {
         out.notes.insert(out.notes.begin(), FileNote::Lossy);
     }

@@ -3,15 +3,10 @@
 // cue's text may itself hold a blank line; none of that should lose a cue.
 #include <algorithm>
 
-#include "pack/subtitle/subtitle_clock.h"
-#include "pack/subtitle/subtitle_document.h"
+#include "pack/subtitle/timed_blocks.h"
 
 namespace varneth::pack {
 namespace {
-
-bool IsBlank(std::string_view line) {
-    return line.find_first_not_of(" \t") == std::string_view::npos;
-}
 
 bool IsNumber(std::string_view line) {
     const std::size_t first = line.find_first_not_of(" \t");
@@ -25,12 +20,7 @@ bool IsNumber(std::string_view line) {
 }  // namespace
 
 SubtitleDocument ReadSrt(std::string_view utf8) {
-    SubtitleDocument document;
-    document.format = CueFormat::Srt;
-    document.source = utf8;
-    if (const std::size_t eol = LineEndAt(utf8, 0); LineEndLength(utf8, eol) == 2)
-        document.lineEnd = "\r\n";
-
+    SubtitleDocument document = StartTimedDocument(CueFormat::Srt, utf8);
     bool inCue = false;
     std::size_t textBegin = 0;
     std::size_t textEnd = 0;        // after the last line with text
@@ -43,31 +33,21 @@ SubtitleDocument ReadSrt(std::string_view utf8) {
         const std::size_t end = nextCueFollows && lastLineIsNumber ? textEndBefore : textEnd;
         document.cues.back().text = utf8.substr(textBegin, std::max(end, textBegin) - textBegin);
     };
-
-    for (std::size_t pos = 0; pos < utf8.size();) {
-        const std::size_t eol = LineEndAt(utf8, pos);
-        const std::string_view line = utf8.substr(pos, eol - pos);
-        pos = eol + LineEndLength(utf8, eol);
-        if (IsBlank(line))
-            continue;
-        if (const auto timing = ParseTimingLine(line)) {
+    WalkTimedBlocks(
+        document, [] {},  // a blank line may stand inside a cue's text: the next cue decides
+        [&](SubtitleCue&, const TimingLine&, std::size_t begin) {
             finish(true);
-            SubtitleCue cue;
-            cue.startMs = timing->startMs;
-            cue.endMs = timing->endMs;
-            cue.sourceLine = line;
-            document.cues.push_back(cue);
             inCue = true;
-            textBegin = textEnd = textEndBefore = pos;
+            textBegin = textEnd = textEndBefore = begin;
             lastLineIsNumber = false;
-            continue;
-        }
-        if (!inCue)
-            continue;  // a number, or noise, before the first cue
-        lastLineIsNumber = IsNumber(line);
-        textEndBefore = textEnd;
-        textEnd = eol;
-    }
+        },
+        [&](std::string_view line, std::size_t lineEnd) {
+            if (!inCue)
+                return;  // a number, or noise, before the first cue
+            lastLineIsNumber = IsNumber(line);
+            textEndBefore = textEnd;
+            textEnd = lineEnd;
+        });
     finish(false);
     return document;
 }

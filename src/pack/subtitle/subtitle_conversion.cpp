@@ -9,42 +9,50 @@
 namespace varneth::pack {
 namespace {
 
-ConvertedSubtitle AsItCame(std::string_view utf8, CueFormat format, std::string note) {
+// The text as it came: the caller's own when it gave it up, else a copy.
+std::string Unchanged(std::string_view utf8, std::string* given) {
+    return given != nullptr ? std::move(*given) : std::string(utf8);
+}
+
+ConvertedSubtitle AsItCame(std::string text, CueFormat format, std::string note) {
     ConvertedSubtitle result;
-    result.text = std::string(utf8);
+    result.text = std::move(text);
     result.format = format;
     result.notes.push_back(std::move(note));
     return result;
 }
 
-}  // namespace
-
-ConvertedSubtitle ConvertSubtitle(std::string_view utf8, const SubtitleConversion& conversion) {
+// `utf8` is read once: its format found here is the one its reader follows. `given` owns the
+// text when the caller gave it up.
+ConvertedSubtitle Convert(std::string_view utf8, std::string* given,
+                          const SubtitleConversion& conversion) {
     const CueFormat format = DetectSubtitleFormat(utf8);
     if (conversion.changesNothing()) {
         ConvertedSubtitle result;
-        result.text = std::string(utf8);
+        result.text = Unchanged(utf8, given);
         result.format = format;
         return result;
     }
     switch (format) {
         case CueFormat::Bitmap:
-            return AsItCame(utf8, format, "not converted: a bitmap subtitle");
+            return AsItCame(Unchanged(utf8, given), format, "not converted: a bitmap subtitle");
         case CueFormat::BitmapIndex:
-            return AsItCame(utf8, format, "not converted: the idx of a bitmap subtitle");
+            return AsItCame(Unchanged(utf8, given), format,
+                            "not converted: the idx of a bitmap subtitle");
         case CueFormat::Unknown:
-            return AsItCame(utf8, format, "not converted: not a subtitle format this can read");
+            return AsItCame(Unchanged(utf8, given), format,
+                            "not converted: not a subtitle format this can read");
         default:
             break;
     }
 
     if (const std::size_t cues = CountCuesAtMost(utf8, format); cues > CueBudget(utf8.size()))
-        return AsItCame(utf8, format,
+        return AsItCame(Unchanged(utf8, given), format,
                         "not converted: " + std::to_string(cues) +
                             " cues, too many for a file of its size; written as it came");
-    SubtitleDocument document = ReadSubtitle(utf8);
+    SubtitleDocument document = ReadSubtitle(utf8, format);
     if (document.cues.empty())
-        return AsItCame(utf8, format, "not converted: no cue could be read");
+        return AsItCame(Unchanged(utf8, given), format, "not converted: no cue could be read");
     ConvertedSubtitle result;
     StepOutput output;
     output.notes = std::move(document.notes);
@@ -72,7 +80,8 @@ ConvertedSubtitle ConvertSubtitle(std::string_view utf8, const SubtitleConversio
     const bool anyLeft = std::any_of(document.cues.begin(), document.cues.end(),
                                      [](const SubtitleCue& cue) { return !cue.dropped; });
     if (!anyLeft || (srt && result.text.empty()))
-        return AsItCame(utf8, format, "not converted: nothing would be left; written as it came");
+        return AsItCame(Unchanged(utf8, given), format,
+                        "not converted: nothing would be left; written as it came");
     if (!result.notes.empty())
         result.notes.insert(result.notes.begin(), "converted as far as it goes");
     // What dialogue-only did is no fault: it follows the faults, if any.
@@ -81,6 +90,16 @@ ConvertedSubtitle ConvertSubtitle(std::string_view utf8, const SubtitleConversio
         result.notes.push_back(result.dialogueNote);
     result.changed = true;
     return result;
+}
+
+}  // namespace
+
+ConvertedSubtitle ConvertSubtitle(std::string_view utf8, const SubtitleConversion& conversion) {
+    return Convert(utf8, nullptr, conversion);
+}
+
+ConvertedSubtitle ConvertDecodedSubtitle(std::string utf8, const SubtitleConversion& conversion) {
+    return Convert(utf8, &utf8, conversion);
 }
 
 }  // namespace varneth::pack

@@ -22,5 +22,8 @@ struct ConvertedSubtitle {
 };
 
 ConvertedSubtitle ConvertSubtitle(std::string_view utf8, const SubtitleConversion& conversion);
+// The same for a text the caller gives up (a subtitle just decoded): when nothing is converted,
+// it comes back as the result's text without a copy.
+ConvertedSubtitle ConvertDecodedSubtitle(std::string utf8, const SubtitleConversion& conversion);
 
 }  // namespace varneth::pack

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "pack/base/sniff_bytes.h"
 #include "pack/subtitle/ass_syntax.h"
 #include "pack/subtitle/subtitle_clock.h"
-#include "pack/base/sniff_bytes.h"
 
 namespace varneth::pack {
 namespace {
@@ -68,9 +68,17 @@ CueFormat DetectSubtitleFormat(std::string_view utf8) {
 }
 
 SubtitleDocument ReadSubtitle(std::string_view utf8) {
-    if (utf8.substr(0, 3) == "\xEF\xBB\xBF")
+    return ReadSubtitle(utf8, DetectSubtitleFormat(utf8));
+}
+
+SubtitleDocument ReadSubtitle(std::string_view utf8, CueFormat format) {
+    if (utf8.substr(0, 3) == "\xEF\xBB\xBF") {
         utf8.remove_prefix(3);
-    switch (DetectSubtitleFormat(utf8)) {
+        // Detection looked past one mark only: a second one is the text's first character.
+        if (utf8.substr(0, 3) == "\xEF\xBB\xBF")
+            format = DetectSubtitleFormat(utf8);
+    }
+    switch (format) {
         case CueFormat::Ass:
             return ReadAss(utf8);
         case CueFormat::Srt:

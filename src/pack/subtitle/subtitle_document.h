@@ -63,6 +63,8 @@ struct SubtitleDocument {
 
 // Never fails: a file the reader cannot follow gives the cues it could read and a note.
 SubtitleDocument ReadSubtitle(std::string_view utf8);
+// The same, for a caller that has already asked DetectSubtitleFormat(utf8): read as `format`.
+SubtitleDocument ReadSubtitle(std::string_view utf8, CueFormat format);
 SubtitleDocument ReadAss(std::string_view utf8);
 SubtitleDocument ReadSrt(std::string_view utf8);
 SubtitleDocument ReadVtt(std::string_view utf8);
