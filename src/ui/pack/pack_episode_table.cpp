@@ -103,11 +103,14 @@ class PairingDelegate : public QStyledItemDelegate {
         if (!IsBox(index))
             return QStyledItemDelegate::sizeHint(option, index);
         const QStyleOptionComboBox box = BoxOption(option, index);
-        const int characters = std::clamp(static_cast<int>(box.currentText.size()),
-                                          kBoxMinCharacters, kBoxMaxCharacters);
-        const QSize text(option.fontMetrics.horizontalAdvance(QLatin1Char('x')) * characters,
-                         option.fontMetrics.height());
-        const QWidget* widget = option.widget;
+        return BoxSize(option.widget, box, static_cast<int>(box.currentText.size()));
+    }
+
+    // A box that shows `characters` of a name, within the bounds above.
+    static QSize BoxSize(const QWidget* widget, const QStyleOptionComboBox& box, int characters) {
+        characters = std::clamp(characters, kBoxMinCharacters, kBoxMaxCharacters);
+        const QSize text(box.fontMetrics.horizontalAdvance(QLatin1Char('x')) * characters,
+                         box.fontMetrics.height());
         QStyle* style = widget ? widget->style() : QApplication::style();
         return style->sizeFromContents(QStyle::CT_ComboBox, &box, text, widget);
     }
@@ -137,6 +140,14 @@ class PairingDelegate : public QStyledItemDelegate {
         editor->setGeometry(option.rect);
     }
 
+    static QStyleOptionComboBox BoxOption(const QWidget* widget) {
+        QStyleOptionComboBox box;
+        box.initFrom(widget);
+        box.frame = true;
+        box.editable = false;
+        return box;
+    }
+
   private:
     static bool IsBox(const QModelIndex& index) {
         return index.column() == EpisodeTableModel::PairingColumn &&
@@ -144,13 +155,10 @@ class PairingDelegate : public QStyledItemDelegate {
     }
     static QStyleOptionComboBox BoxOption(const QStyleOptionViewItem& option,
                                           const QModelIndex& index) {
-        QStyleOptionComboBox box;
-        box.initFrom(option.widget);
+        QStyleOptionComboBox box = BoxOption(option.widget);
         box.rect = option.rect;
         box.state = option.state & (QStyle::State_Enabled | QStyle::State_Active);
         box.currentText = index.data(Qt::DisplayRole).toString();
-        box.frame = true;
-        box.editable = false;
         return box;
     }
 
@@ -179,7 +187,9 @@ PackEpisodeTable::PackEpisodeTable(QWidget* parent)
     tree_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
                            QAbstractItemView::SelectedClicked);
     tree_->header()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
-    tree_->header()->setSectionResizeMode(PairingColumn, QHeaderView::ResizeToContents);
+    // As wide as the longest video name, measured once per folder: fitting the column to its
+    // contents would measure thousands of rows again on every change of a plan.
+    tree_->header()->setSectionResizeMode(PairingColumn, QHeaderView::Interactive);
     tree_->header()->setSectionResizeMode(TargetColumn, QHeaderView::Stretch);
     auto* close = new QPushButton(QStringLiteral("不按剧集匹配"), this);
     close->setObjectName(QStringLiteral("forgetEpisodes"));
@@ -199,7 +209,10 @@ PackEpisodeTable::PackEpisodeTable(QWidget* parent)
             OpenBox(index, true);
     });
     // Every group open: a new plan that brings a group in opens it too.
-    connect(model_, &QAbstractItemModel::modelReset, tree_, &QTreeView::expandAll);
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        tree_->expandAll();
+        FitPairingColumn();
+    });
     connect(model_, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex& parent, int first, int last) {
                 if (parent.isValid()) {
@@ -223,6 +236,17 @@ void PackEpisodeTable::ShowNote(const QString& note) {
 void PackEpisodeTable::Show(std::shared_ptr<const std::vector<pack::FolderVideo>> videos,
                             EpisodeTableGroups groups) {
     model_->Show(std::move(videos), std::move(groups));
+}
+
+void PackEpisodeTable::FitPairingColumn() {
+    int characters = 0;
+    if (const auto& videos = model_->videos()) {
+        for (const pack::FolderVideo& video : *videos)
+            characters = std::max(characters, static_cast<int>(FromUtf8(video.name).size()));
+    }
+    const QStyleOptionComboBox box = PairingDelegate::BoxOption(tree_);
+    tree_->header()->resizeSection(PairingColumn,
+                                   PairingDelegate::BoxSize(tree_, box, characters).width());
 }
 
 void PackEpisodeTable::OpenBox(const QModelIndex& index, bool popup) const {

@@ -51,6 +51,7 @@ class PackEpisodeTable : public QWidget {
 
   private:
     void OpenBox(const QModelIndex& index, bool popup) const;
+    void FitPairingColumn();
 
     QLabel* folder_;
     EpisodeTableModel* model_;
