@@ -246,7 +246,11 @@ Qt::ItemFlags EpisodeTableModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() == PairingColumn && RowAt(index) != nullptr)
+    if (RowAt(index) == nullptr)
+        return flags;
+    // A subtitle is a leaf: the view lays thousands of them out without asking for children.
+    flags |= Qt::ItemNeverHasChildren;
+    if (index.column() == PairingColumn)
         flags |= Qt::ItemIsEditable;
     return flags;
 }
