@@ -100,8 +100,13 @@ class PairingDelegate : public QStyledItemDelegate {
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        if (!IsBox(index))
-            return QStyledItemDelegate::sizeHint(option, index);
+        if (!IsBox(index)) {
+            // Every row as high as a box: the view takes one row's height for all of them.
+            QSize size = QStyledItemDelegate::sizeHint(option, index);
+            size.setHeight(std::max(size.height(),
+                                    BoxSize(option.widget, BoxOption(option.widget), 0).height()));
+            return size;
+        }
         const QStyleOptionComboBox box = BoxOption(option, index);
         return BoxSize(option.widget, box, static_cast<int>(box.currentText.size()));
     }
