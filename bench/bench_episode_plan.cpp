@@ -185,16 +185,22 @@ void BM_FlatPlanAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_FlatPlanAlone)->Unit(benchmark::kMillisecond);
 
-// Listing the pack, the yardstick of the ratios below: the best of a few runs.
+// CPU time of the calling thread: a busy machine stretches wall time, not this.
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Listing the pack on this thread, the yardstick of the ratios below, in the same CPU time as the
+// window's figure: the best of a few runs.
 double ListingMs() {
     static const double ms = [] {
         double best = 1e9;
         for (int run = 0; run < 5; ++run) {
-            const auto start = std::chrono::steady_clock::now();
+            const double start = ThreadCpuMs();
             benchmark::DoNotOptimize(ListPack(TheSeason().zip));
-            best = std::min(best, std::chrono::duration<double, std::milli>(
-                                      std::chrono::steady_clock::now() - start)
-                                      .count());
+            best = std::min(best, ThreadCpuMs() - start);
         }
         return best;
     }();
@@ -202,12 +208,6 @@ double ListingMs() {
 }
 
 #ifdef VARNETH_BENCH_WINDOW
-
-double ThreadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 // The videos of the season as files beside the pack: the window proposes pairing with them.
 void WriteVideos(const Season& season) {
