@@ -62,4 +62,57 @@ bool HasExtensionAmong(std::string_view path, std::initializer_list<std::string_
     return HasExtensionAmong(path, std::span(extensions.begin(), extensions.size()));
 }
 
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The run of digits at the start of `text`, without its leading zeros (one kept for zero).
+std::string_view NumberAt(std::string_view text, std::size_t& length) {
+    length = 0;
+    while (length < text.size() && IsDigit(text[length])) {
+        ++length;
+    }
+    std::size_t zeros = 0;
+    while (zeros + 1 < length && text[zeros] == '0') {
+        ++zeros;
+    }
+    return text.substr(zeros, length - zeros);
+}
+
+}  // namespace
+
+bool NaturalLess(std::string_view a, std::string_view b) {
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (IsDigit(a[i]) && IsDigit(b[j])) {
+            std::size_t lengthA = 0;
+            std::size_t lengthB = 0;
+            const std::string_view numberA = NumberAt(a.substr(i), lengthA);
+            const std::string_view numberB = NumberAt(b.substr(j), lengthB);
+            // Without leading zeros, a longer run is a larger number.
+            if (numberA.size() != numberB.size()) {
+                return numberA.size() < numberB.size();
+            }
+            if (numberA != numberB) {
+                return numberA < numberB;
+            }
+            i += lengthA;
+            j += lengthB;
+            continue;
+        }
+        if (a[i] != b[j]) {
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+        }
+        ++i;
+        ++j;
+    }
+    if ((i < a.size()) != (j < b.size())) {
+        return j < b.size();
+    }
+    return a < b;
+}
+
 }  // namespace varneth::pack

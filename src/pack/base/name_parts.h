@@ -28,4 +28,9 @@ std::string WithExtension(std::string_view path, std::string_view extension);
 bool HasExtensionAmong(std::string_view path, std::span<const std::string_view> extensions);
 bool HasExtensionAmong(std::string_view path, std::initializer_list<std::string_view> extensions);
 
+// Names in the order a person reads them: a run of digits counts as its number ("E2" before
+// "E10", "E02" beside "E2"), everything else byte by byte. Names that read alike keep their plain
+// order, so that the order is total and the same on every run.
+bool NaturalLess(std::string_view a, std::string_view b);
+
 }  // namespace varneth::pack

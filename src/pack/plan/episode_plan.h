@@ -7,8 +7,9 @@
 // unpaired is in the plan too, left out with its reason, so that nothing vanishes without a word.
 //
 // The window plans again on every choice the user makes while the table shows, with thousands of
-// entries: reading the names is done once per set of subtitles and videos (EpisodeReading), and
-// a plan is then a pass over the entries with lookups by id, never a scan of the pack per entry.
+// entries. Which video a subtitle goes to depends on the names alone, so it is decided once per
+// pack and folder (EpisodePairing), on a worker; a choice then only names again: a pass over the
+// chosen entries with lookups by place, never a scan of the pack or of the videos per entry.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -38,9 +39,11 @@ struct EpisodeRow {
 using PairingChanges = std::map<std::string, int>;
 
 struct EpisodePlan {
-    ExtractionPlan plan;           // its folder is the videos' folder
-    EpisodeMatch match;            // as matching made it, before the user's changes
-    std::vector<EpisodeRow> rows;  // by video, each in the pack's order; then the unpaired
+    ExtractionPlan plan;  // its folder is the videos' folder
+    EpisodeMatch match;   // as matching made it, before the user's changes
+    // By video, each in the pack's order; then the unpaired, as a person reads their names
+    // (E2 before E10).
+    std::vector<EpisodeRow> rows;
 };
 
 // `tags` as GuessEntryLanguages gives them; `options` gives the conversion, the naming profile,
@@ -51,17 +54,21 @@ EpisodePlan PlanEpisodes(const std::filesystem::path& pack, const PackListing& i
                          const std::vector<LanguageTag>& tags, const std::filesystem::path& folder,
                          const ExtractOptions& options);
 
-// The names of one set of subtitles and videos, read and paired once; a plan made again for other
-// options or other changes over the same set reuses it. Null where the set differs.
-class EpisodeReading;
+// Every subtitle of one pack that can be written (a file, not encrypted) paired with one folder's
+// videos: made once when either changes, then shared, read-only, by every naming that follows.
+struct EpisodePairing {
+    std::vector<FolderVideo> videos;
+    std::vector<SubtitleToPair> subtitles;  // in the pack's order; keys as ToString writes ids
+    std::vector<int> subtitleAt;            // by the entry's place in the listing; -1: none
+    EpisodeDecisions decided;               // by subtitle
+};
+EpisodePairing PairWithVideos(const PackListing& index, std::vector<FolderVideo> videos);
 
-// `flat` is planned for the videos' folder with its conversions in place (MakePlan); its
-// subtitles are paired with `videos` and named beside them with the tags of `profile`. `reading`,
-// when given, keeps the pairing between calls: it is made again only when the set of subtitles or
-// videos changed.
-EpisodePlan PairPlannedEntries(ExtractionPlan flat, const PackListing& index,
-                               const std::vector<FolderVideo>& videos, NamingProfile profile,
-                               const PairingChanges& changes,
-                               std::shared_ptr<const EpisodeReading>* reading = nullptr);
+// `flat` is planned for the videos' folder with its conversions in place (MakePlan), from the
+// listing `pairing` was made for; its subtitles are named beside their videos with the tags of
+// `profile`, the user's `changes` laid over the pairing.
+EpisodePlan NameEpisodes(ExtractionPlan flat, const PackListing& index,
+                         const EpisodePairing& pairing, NamingProfile profile,
+                         const PairingChanges& changes);
 
 }  // namespace varneth::pack

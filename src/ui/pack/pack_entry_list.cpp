@@ -161,6 +161,7 @@ void PackEntryList::Show(const pack::PackListing& listing,
                          const std::vector<LanguageTag>& languages) {
     filling_ = true;
     setUpdatesEnabled(false);
+    checkable_.clear();
     clear();
     const std::vector<PackEntry>& entries = listing.entries;
     const auto languageOf = [&](std::size_t i) {
@@ -210,6 +211,10 @@ void PackEntryList::Show(const pack::PackListing& listing,
     for (const std::size_t i : topLevelEntries)
         topLevel.push_back(items[i]);
     addTopLevelItems(topLevel);
+    for (QTreeWidgetItemIterator it(this); *it; ++it) {
+        if ((*it)->flags() & Qt::ItemIsUserCheckable)
+            checkable_.emplace_back(*it, IdOf(*it));
+    }
     expandAll();
     // Whole names where a pack holds a few: measuring thousands of rows would hold the list back.
     if (entries.size() <= 200) {
@@ -233,10 +238,9 @@ std::vector<std::string> PackEntryList::CheckedPaths() const {
 
 std::vector<pack::EntryId> PackEntryList::CheckedIds() const {
     std::vector<pack::EntryId> ids;
-    for (QTreeWidgetItemIterator it(const_cast<PackEntryList*>(this)); *it; ++it) {
-        if (((*it)->flags() & Qt::ItemIsUserCheckable) &&
-            (*it)->checkState(NameColumn) == Qt::Checked)
-            ids.push_back(IdOf(*it));
+    for (const auto& [item, id] : checkable_) {
+        if (item->checkState(NameColumn) == Qt::Checked)
+            ids.push_back(id);
     }
     return ids;
 }
@@ -282,7 +286,9 @@ void PackEntryList::OnItemChanged(QTreeWidgetItem* /*item*/, int column) {
 }
 
 int PackEntryList::CountChecked() const {
-    return static_cast<int>(CheckedPaths().size());
+    return static_cast<int>(std::count_if(
+        checkable_.begin(), checkable_.end(),
+        [](const auto& item) { return item.first->checkState(NameColumn) == Qt::Checked; }));
 }
 
 }  // namespace varneth

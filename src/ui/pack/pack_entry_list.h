@@ -6,6 +6,7 @@
 // name are two rows, each previewed and extracted on its own. A pack inside the pack that could
 // not be read says why on its row.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QTreeWidget>
@@ -45,6 +46,9 @@ class PackEntryList : public QTreeWidget {
     int CountChecked() const;
 
     bool filling_ = false;
+    // The items a user can check, in the list's order, with their ids read once: a check box
+    // clicked in a pack of thousands asks for them again, and must not read every item's text.
+    std::vector<std::pair<QTreeWidgetItem*, pack::EntryId>> checkable_;
 };
 
 // "简体", "繁体", "简英双语", "繁英双语", "英文"; empty for Unknown.

@@ -41,7 +41,12 @@ QString Message(pack::PackErrorKind kind) {
 }  // namespace
 
 PackWindow::PackWindow(const QString& packPath, PackWindowHooks hooks, QWidget* parent)
-    : QDialog(parent), hooks_(std::move(hooks)), pack_(packPath.toStdU16String()) {
+    : QDialog(parent),
+      hooks_(std::move(hooks)),
+      pack_(packPath.toStdU16String()),
+      index_(std::make_shared<const pack::PackListing>()),
+      languages_(std::make_shared<const std::vector<pack::LanguageTag>>()),
+      episodeVideos_(std::make_shared<const std::vector<pack::FolderVideo>>()) {
     jobs_ = std::make_unique<PackJobs>();
     const QFileInfo info(packPath);
     setObjectName(QStringLiteral("packWindow"));
@@ -187,14 +192,14 @@ void PackWindow::OnListed(pack::PackListing& listing, std::vector<pack::Language
         list_->setCurrentItem(first);
     else if (list_->topLevelItemCount() > 0)
         list_->setCurrentItem(list_->topLevelItem(0));
-    index_ = std::move(listing);
-    languages_ = std::move(languages);
+    index_ = std::make_shared<const pack::PackListing>(std::move(listing));
+    languages_ = std::make_shared<const std::vector<pack::LanguageTag>>(std::move(languages));
     emit listShown();
     ProposeFromPackFolder();
     // Entries read before an error stay on the list; the message says why the rest is missing.
     // A nested pack that could not be read says so on its own row.
-    if (!index_.error.ok() && index_.error.kind != pack::PackErrorKind::Cancelled) {
-        listingMessage_ = Message(index_.error.kind);
+    if (!index_->error.ok() && index_->error.kind != pack::PackErrorKind::Cancelled) {
+        listingMessage_ = Message(index_->error.kind);
         ShowMessage(listingMessage_);
     }
 }
@@ -213,8 +218,6 @@ void PackWindow::OnCheckedChanged(int checkedCount) {
 
 pack::ExtractionPlan PackWindow::PlanExtraction() const {
     const ExtractionChoice choice = options_->Choice();
-    if (!choice.episodes.empty())
-        return PlanForEpisodes().plan;
     pack::ExtractOptions options;
     options.targetFolder = choice.targetFolder;
     options.forVideo = choice.forVideo;
@@ -223,7 +226,7 @@ pack::ExtractionPlan PackWindow::PlanExtraction() const {
     options.recode.script = choice.script;
     options.subtitle = choice.subtitle;
     options.sourceEncodings = preview_->overrides();
-    return pack::MakePlan(pack_, index_, options, languages_);
+    return pack::MakePlan(pack_, *index_, options, *languages_);
 }
 
 void PackWindow::OnConversionChanged() {
@@ -240,16 +243,20 @@ void PackWindow::StartExtraction() {
         return;
     }
     extractedRows_.clear();
+    pack::ExtractionPlan plan;
     if (!choice.episodes.empty()) {
         if (readingVideos_)
             return;
-        const EpisodePlan planned = PlanForEpisodes();
-        extractedRows_ = planned.rows;
-        if (std::none_of(planned.rows.begin(), planned.rows.end(),
+        EpisodePlan planned = PlanForEpisodes();
+        extractedRows_ = std::move(planned.rows);
+        if (std::none_of(extractedRows_.begin(), extractedRows_.end(),
                          [](const EpisodeRow& row) { return row.video != kNoVideo; })) {
             ShowMessage(QStringLiteral("没有与视频配对的字幕。"));
             return;
         }
+        plan = std::move(planned.plan);
+    } else {
+        plan = PlanExtraction();
     }
     // Progress is passed on at most every 50 ms: the GUI thread repaints, it is not flooded.
     auto lastPost = std::make_shared<std::chrono::steady_clock::time_point>();
@@ -271,9 +278,9 @@ void PackWindow::StartExtraction() {
     SetRunning(true);
     status_->setText(QStringLiteral("正在解压……"));
     // Planned here, carried out by a capped child: it alone reads the pack.
-    extractionCancel_ = jobs_->StartWithChildren(
-        [this, plan = PlanExtraction(), onProgress = std::move(onProgress)](
-            const platform::ChildCancel& cancel) -> PackJobs::Delivery {
+    extractionCancel_ =
+        jobs_->StartWithChildren([this, plan = std::move(plan), onProgress = std::move(onProgress)](
+                                     const platform::ChildCancel& cancel) -> PackJobs::Delivery {
             const platform::PackToolRun run{{}, platform::PackExtractCaps()};
             auto result = std::make_shared<pack::ExtractResult>(
                 platform::ExtractInChild(plan, run, &cancel, onProgress));
@@ -301,7 +308,7 @@ void PackWindow::OnExtracted(const pack::ExtractResult& result) {
     QString deleteFailure;
     // Only a complete extraction of a pack read whole lets the pack go: an entry left out, or one
     // of a nested pack that could not be read, is still in it.
-    if (result.complete() && index_.complete() && deletePack_ && !result.written.empty()) {
+    if (result.complete() && index_->complete() && deletePack_ && !result.written.empty()) {
         // By the system's own call: mingw's runtime stops at 260 characters.
         deleted = !pack::native::RemoveFile(pack_);
         if (!deleted)
@@ -316,7 +323,7 @@ void PackWindow::OnExtracted(const pack::ExtractResult& result) {
     const QString summary =
         FromUtf8(extractedRows_.empty()
                      ? ExtractionSummary(result, deleted)
-                     : EpisodeSummary(result, episodeVideos_.videos, extractedRows_, deleted)) +
+                     : EpisodeSummary(result, *episodeVideos_, extractedRows_, deleted)) +
         deleteFailure;
     if (!summary.isEmpty() && !closeWhenDone_)
         ShowMessage(summary);

@@ -64,6 +64,8 @@ class PackWindow : public QDialog {
   signals:
     void listShown();
     void extractionEnded();
+    // The episode table shows the pairing for the choices of the moment.
+    void episodesShown();
 
   public slots:
     void reject() override;  // during an extraction: cancels it, and closes once it has ended
@@ -72,7 +74,11 @@ class PackWindow : public QDialog {
     void StartListing();
     void OnListed(pack::PackListing& listing, std::vector<pack::LanguageTag>& languages);
     [[nodiscard]] pack::ExtractionPlan PlanExtraction() const;
+    [[nodiscard]] pack::ExtractOptions EpisodeOptions() const;
     [[nodiscard]] EpisodePlan PlanForEpisodes() const;
+    void StartEpisodePlan();
+    struct PlannedTable;
+    void OnEpisodesPlanned(const PlannedTable& planned);
     void ProposeFromPackFolder();
     void OnEpisodesChanged();
     void ReadVideos(const std::filesystem::path& folder);
@@ -90,22 +96,30 @@ class PackWindow : public QDialog {
 
     PackWindowHooks hooks_;
     std::filesystem::path pack_;
-    // The pack's index and one language guess per entry, from the listing worker.
-    pack::PackListing index_;
-    std::vector<pack::LanguageTag> languages_;
+    // The pack's index and one language guess per entry, from the listing worker; shared,
+    // read-only, with the workers that plan the episode table.
+    std::shared_ptr<const pack::PackListing> index_;
+    std::shared_ptr<const std::vector<pack::LanguageTag>> languages_;
     bool listing_ = true;
     bool extracting_ = false;
     bool closeWhenDone_ = false;
     bool deletePack_ = false;
     bool keptForUnpaired_ = false;  // deleting was asked, but a subtitle was left unpaired
-    // Episode matching: the folder whose videos are read, its videos, the user's own pairings.
+    // Episode matching: the folder whose videos are read, its videos, the user's own pairings,
+    // and the pairing of the pack's subtitles with the videos, made on a worker for index_.
     std::filesystem::path episodeFolder_;
-    pack::FolderVideos episodeVideos_;
+    pack::FolderError episodeError_ = pack::FolderError::None;
+    std::shared_ptr<const std::vector<pack::FolderVideo>> episodeVideos_;
     pack::PairingChanges episodeChanges_;
-    mutable std::shared_ptr<const pack::EpisodeReading> episodeReading_;
+    std::shared_ptr<const pack::EpisodePairing> episodePairing_;
+    std::shared_ptr<const pack::PackListing> pairedIndex_;  // the index episodePairing_ is for
     std::vector<EpisodeRow> extractedRows_;  // of the running extraction, for its summary
     bool readingVideos_ = false;
-    int videoReads_ = 0;        // the latest folder read: an earlier one's videos are dropped
+    int videoReads_ = 0;  // the latest folder read: an earlier one's videos are dropped
+    // The table is planned on a worker, one plan at a time: choices made meanwhile are planned
+    // together once it is back.
+    bool planningEpisodes_ = false;
+    bool planEpisodesAgain_ = false;
     bool videosFresh_ = false;  // read for the proposal that is being made
     bool proposalMade_ = false;
     QString listingMessage_;  // what the user was told about the list, if anything

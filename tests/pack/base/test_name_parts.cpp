@@ -2,7 +2,9 @@
 // dots in folders, a leading dot, no extension at all.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "pack/base/name_parts.h"
 
@@ -44,6 +46,29 @@ TEST(NameParts, ExtensionsAreComparedInAnyCase) {
     EXPECT_FALSE(HasExtensionAmong(".mkv", {"mkv"}));
     EXPECT_FALSE(HasExtensionAmong("mkv", {"mkv"}));
     EXPECT_FALSE(HasExtensionAmong("a.", {""}));
+}
+
+// Each row: names in the order a person reads them.
+TEST(NameParts, NaturalOrderCountsTheNumbersInNames) {
+    const std::vector<std::vector<std::string_view>> orders = {
+        {"Show E01.srt", "Show E02.srt", "Show E03.srt", "Show E11.srt", "Show E12.srt"},
+        {"Show - 2.ass", "Show - 9.ass", "Show - 10.ass", "Show - 100.ass"},
+        {"a/E2.srt", "a/E10.srt", "b/E1.srt"},        // the folder first
+        {"E002.srt", "E02.srt", "E2.srt", "E3.srt"},  // alike: plain order between them
+        {"E0.srt", "E00.srt", "E1.srt"},              // zero is a number too
+        {"S01E99.srt", "S02E01.srt", "S10E01.srt"},   // each run on its own
+        {"海上家庭 第2集.srt", "海上家庭 第10集.srt", "海上家庭 第11集.srt"},
+        {"E1", "E1.srt", "E1a.srt"},                                  // a shorter name first
+        {"E99999999999999999999.srt", "E100000000000000000000.srt"},  // past 64 bits
+    };
+    for (const std::vector<std::string_view>& order : orders) {
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            for (std::size_t k = 0; k < order.size(); ++k) {
+                SCOPED_TRACE(std::string(order[i]) + " / " + std::string(order[k]));
+                EXPECT_EQ(NaturalLess(order[i], order[k]), i < k);
+            }
+        }
+    }
 }
 
 }  // namespace

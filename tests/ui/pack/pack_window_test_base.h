@@ -6,11 +6,13 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <memory>
 
 #include "pack/base/pack_error.h"
 #include "pack_window_fixture.h"
 #include "ui/pack/pack_entry_list.h"
+#include "ui/pack/pack_episode_table.h"
 #include "ui/pack/pack_preview.h"
 #include "ui/pack/pack_window.h"
 
@@ -28,6 +30,25 @@ inline QByteArray FileBytes(const QString& path) {
 inline QTreeWidgetItem* ItemNamed(PackEntryList* list, const QString& name) {
     const auto found = list->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
     return found.isEmpty() ? nullptr : found.first();
+}
+
+// The episode table as the user reads it: a video (or the group of the unpaired) by its row, a
+// subtitle by its group's row and its own (`child`), in one of the table's columns.
+inline QModelIndex EpisodeIndex(const PackEpisodeTable* table, int row, int child = -1,
+                                int column = PackEpisodeTable::NameColumn) {
+    const QAbstractItemModel* model = table->tree()->model();
+    if (child < 0)
+        return model->index(row, column);
+    return model->index(child, column, model->index(row, 0));
+}
+inline QString EpisodeText(const PackEpisodeTable* table, int row, int child = -1,
+                           int column = PackEpisodeTable::NameColumn) {
+    return EpisodeIndex(table, row, child, column).data().toString();
+}
+// The videos' rows and the group of the unpaired; or the subtitles under one of them.
+inline int EpisodeCount(const PackEpisodeTable* table, int row = -1) {
+    const QAbstractItemModel* model = table->tree()->model();
+    return model->rowCount(row < 0 ? QModelIndex() : model->index(row, 0));
 }
 
 class PackWindowTestBase : public QObject {

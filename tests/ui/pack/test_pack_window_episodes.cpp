@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeWidget>
 
 #include "pack/extract/entry_languages.h"
 #include "pack_window_test_base.h"
@@ -58,30 +57,28 @@ class PackEpisodesTest : public PackWindowTestBase {
         const auto pack = WritePackFile(folder_->path(), "Sea.Family.S01.zip", SeasonPack());
         auto window = Open(pack);
         PackEpisodeTable* table = window->episodeTable();
-        QTRY_VERIFY_WITH_TIMEOUT(!table->isHidden() && table->tree()->topLevelItemCount() == 5,
-                                 10000);
-        QTreeWidget* tree = table->tree();
-        QCOMPARE(tree->topLevelItem(0)->text(0),
-                 QStringLiteral("Sea.Family.S01E01.1080p.WEB-DL.mkv"));
-        QCOMPARE(tree->topLevelItem(0)->childCount(), 2);
-        QCOMPARE(tree->topLevelItem(0)->child(0)->text(PackEpisodeTable::TargetColumn),
+        QTRY_VERIFY_WITH_TIMEOUT(!table->isHidden() && EpisodeCount(table) == 5, 10000);
+        QCOMPARE(EpisodeText(table, 0), QStringLiteral("Sea.Family.S01E01.1080p.WEB-DL.mkv"));
+        QCOMPARE(EpisodeCount(table, 0), 2);
+        QCOMPARE(EpisodeText(table, 0, 0, PackEpisodeTable::TargetColumn),
                  QStringLiteral("Sea.Family.S01E01.1080p.WEB-DL.chs.srt"));
-        QCOMPARE(tree->topLevelItem(3)->text(PackEpisodeTable::TargetColumn),
+        QCOMPARE(EpisodeText(table, 0, 0, PackEpisodeTable::PairingColumn),
+                 QStringLiteral("Sea.Family.S01E01.1080p.WEB-DL.mkv"));
+        QCOMPARE(EpisodeText(table, 3, -1, PackEpisodeTable::TargetColumn),
                  QStringLiteral("（没有字幕）"));  // E05
-        QTreeWidgetItem* unpaired = tree->topLevelItem(4);
-        QCOMPARE(unpaired->childCount(), 2);  // E04 in both languages
-        QCOMPARE(unpaired->child(0)->text(PackEpisodeTable::TargetColumn),
+        QCOMPARE(EpisodeCount(table, 4), 2);       // E04 in both languages, unpaired
+        QCOMPARE(EpisodeText(table, 4, 0, PackEpisodeTable::TargetColumn),
                  QString::fromUtf8(pack::UnpairedMessage(pack::UnpairedReason::NoVideo).data()));
 
         QComboBox* e04 = table->PairingBox(QStringLiteral("海上家庭.S01E04.简体.srt"));
         QVERIFY(e04);
         e04->setCurrentIndex(e04->findText("Sea.Family.S01E05.1080p.WEB-DL.mkv"));
         emit e04->activated(e04->currentIndex());
-        QTRY_COMPARE(tree->topLevelItem(3)->childCount(), 1);
+        QTRY_COMPARE(EpisodeCount(table, 3), 1);
         QComboBox* e03 = table->PairingBox(QStringLiteral("海上家庭.S01E03.繁体.srt"));
         e03->setCurrentIndex(0);
         emit e03->activated(0);
-        QTRY_COMPARE(tree->topLevelItem(2)->childCount(), 1);
+        QTRY_COMPARE(EpisodeCount(table, 2), 1);
         const QString shots = qEnvironmentVariable("VARNETH_SHOTS_DIR");
         if (!shots.isEmpty())
             window->grab().save(shots + "/pack_episodes.png");
@@ -127,9 +124,8 @@ class PackEpisodesTest : public PackWindowTestBase {
         recorder_.folder = dir.filePath("season");
         QTest::mouseClick(window->findChild<QPushButton*>("matchEpisodes"), Qt::LeftButton);
         PackEpisodeTable* table = window->episodeTable();
-        QTRY_VERIFY_WITH_TIMEOUT(!table->isHidden() && table->tree()->topLevelItemCount() == 3,
-                                 10000);
-        QCOMPARE(table->tree()->topLevelItem(1)->child(1)->text(PackEpisodeTable::TargetColumn),
+        QTRY_VERIFY_WITH_TIMEOUT(!table->isHidden() && EpisodeCount(table) == 3, 10000);
+        QCOMPARE(EpisodeText(table, 1, 1, PackEpisodeTable::TargetColumn),
                  QStringLiteral("[Group] Sea Family - 02 [1080p].cht.srt"));
         Extract(*window);
         QCOMPARE(FilesIn(recorder_.folder).size(), 6);

@@ -64,10 +64,9 @@ class PackUsabilityTest : public PackWindowTestBase {
         auto window = Open(pack);
         QCOMPARE(window->findChild<QLineEdit*>("targetFolder")->text(),
                  QDir::toNativeSeparators(folder));
-        QTreeWidget* tree = window->episodeTable()->tree();
-        QTRY_VERIFY_WITH_TIMEOUT(!window->readingVideos() && tree->topLevelItemCount() == 4, 10000);
-        QCOMPARE(tree->topLevelItem(0)->text(0),
-                 QStringLiteral("Sea.Family.S01E01.1080p.WEB-DL.mkv"));
+        PackEpisodeTable* table = window->episodeTable();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->readingVideos() && EpisodeCount(table) == 4, 10000);
+        QCOMPARE(EpisodeText(table, 0), QStringLiteral("Sea.Family.S01E01.1080p.WEB-DL.mkv"));
 
         QDir dir(folder);
         for (int e = 1; e <= 3; ++e) {
@@ -78,10 +77,10 @@ class PackUsabilityTest : public PackWindowTestBase {
         QTest::mouseClick(window->findChild<QPushButton*>("matchEpisodes"), Qt::LeftButton);
         QCOMPARE(recorder_.foldersPickedFrom, QStringList{QDir::toNativeSeparators(folder)});
         QTRY_VERIFY_WITH_TIMEOUT(
-            !window->readingVideos() && tree->topLevelItemCount() == 4 &&
-                tree->topLevelItem(0)->text(0) == QStringLiteral("Sea.Family.S01E01.720p.mkv"),
+            !window->readingVideos() && EpisodeCount(table) == 4 &&
+                EpisodeText(table, 0) == QStringLiteral("Sea.Family.S01E01.720p.mkv"),
             10000);
-        QCOMPARE(tree->topLevelItem(2)->child(0)->text(PackEpisodeTable::TargetColumn),
+        QCOMPARE(EpisodeText(table, 2, 0, PackEpisodeTable::TargetColumn),
                  QStringLiteral("Sea.Family.S01E03.720p.chs.srt"));
         QVERIFY(window->findChild<QLabel*>("episodeFolder")
                     ->text()
@@ -96,9 +95,8 @@ class PackUsabilityTest : public PackWindowTestBase {
         const auto pack =
             WritePackFile(folder, "Eternal.Maze.S02.Complete.zip", SeasonPack("Eternal.Maze", 2));
         auto window = Open(pack);
-        QTreeWidget* tree = window->episodeTable()->tree();
-        QTRY_VERIFY_WITH_TIMEOUT(!window->readingVideos() && tree->topLevelItemCount() == 13,
-                                 10000);
+        PackEpisodeTable* table = window->episodeTable();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->readingVideos() && EpisodeCount(table) == 13, 10000);
         auto* hint = window->findChild<QLabel*>("pairingHint");
         QTRY_VERIFY(hint->isVisible());
         QVERIFY2(hint->text().contains(QStringLiteral(
@@ -107,11 +105,11 @@ class PackUsabilityTest : public PackWindowTestBase {
         QVERIFY2(hint->text().contains(
                      QStringLiteral("没有配对的字幕 12 个：文件夹里没有这一集的视频（12 个）")),
                  qPrintable(hint->text()));
-        QTreeWidgetItem* unpaired = tree->topLevelItem(12);
-        QCOMPARE(unpaired->childCount(), 12);
+        QCOMPARE(EpisodeCount(table, 12), 12);  // the unpaired
+        QTreeView* tree = table->tree();
         const QRect view = tree->viewport()->rect();
-        QTRY_VERIFY(view.contains(tree->visualItemRect(unpaired)));
-        QVERIFY(view.contains(tree->visualItemRect(unpaired->child(0))));
+        QTRY_VERIFY(view.contains(tree->visualRect(EpisodeIndex(table, 12))));
+        QVERIFY(view.contains(tree->visualRect(EpisodeIndex(table, 12, 0))));
         QVERIFY2(window->height() <= window->screen()->availableGeometry().height(),
                  "the table and the hint fit the screen");
         SaveShot(*window, "pack_nothing_pairs.png");
