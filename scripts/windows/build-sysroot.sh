@@ -339,8 +339,11 @@ step_qt6-base() {
 
 step_kissfft() { # the real FFT of the subtitle synchronisation, in single precision as on Linux
     fetch_source kissfft kissfft
+    # Its CMake sets the GNU install folders only on Unix: named here, or it installs into /.
     cmake_build kissfft "$work/src/kissfft" -DKISSFFT_DATATYPE=float -DKISSFFT_STATIC=OFF \
-        -DKISSFFT_TEST=OFF -DKISSFFT_TOOLS=OFF -DKISSFFT_OPENMP=OFF -DKISSFFT_PKGCONFIG=ON
+        -DKISSFFT_TEST=OFF -DKISSFFT_TOOLS=OFF -DKISSFFT_OPENMP=OFF -DKISSFFT_PKGCONFIG=ON \
+        -DCMAKE_INSTALL_INCLUDEDIR=include -DCMAKE_INSTALL_LIBDIR=lib -DCMAKE_INSTALL_BINDIR=bin
+    [ -f "$sysroot/lib/pkgconfig/kissfft-float.pc" ] || die "kissfft installed no kissfft-float.pc"
 }
 
 step_ffmpeg() {

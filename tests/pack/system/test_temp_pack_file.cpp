@@ -23,7 +23,11 @@ constexpr std::string_view kPrivatePrefix = "varneth-temp-pack-";
 // the folder already private and leaves it to the parent.
 class PrivateTemporaryFolder {
   public:
-    PrivateTemporaryFolder() : folder_(fs::temp_directory_path()) {
+    // Windows gives the temporary folder with a separator at its end.
+    PrivateTemporaryFolder() : folder_(fs::temp_directory_path().lexically_normal()) {
+        if (!folder_.has_filename()) {
+            folder_ = folder_.parent_path();
+        }
         if (folder_.filename().string().starts_with(kPrivatePrefix)) {
             return;
         }
@@ -90,7 +94,11 @@ TEST(TempPackFileDeathTest, AProcessEndedWithItsCopyOpenLeavesNothingBehind) {
             std::_Exit(7);
         },
         ::testing::ExitedWithCode(7), "");
-    EXPECT_TRUE(fs::is_empty(temporary.path()));
+    std::string left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(temporary.path())) {
+        left += entry.path().filename().string() + " ";
+    }
+    EXPECT_EQ(left, "") << "left in the temporary folder";
 }
 
 }  // namespace
