@@ -15,6 +15,7 @@ extern "C" {
 #include "pack/media/codecs_built_in.h"
 #include "pack/media/printable_tag.h"
 #include "pack/system/files_by_name.h"
+#include "pack/system/read_only_file.h"
 #include "pack/system/utf8_path.h"
 
 namespace varneth::pack::media {
@@ -53,11 +54,11 @@ std::string ErrorText(int code) {
     return text;
 }
 
-// The file, read through the standard library by the name the native seam gives (the long form
-// on Windows, so deep folders and any Unicode name open alike).
+// The file, read at a position of our own through the native seam (the long form of its name on
+// Windows, 64-bit offsets on both systems).
 struct OpenedVideo::Source {
-    std::ifstream in;
-    std::int64_t size = 0;
+    native::ReadOnlyFile file;
+    std::int64_t position = 0;
     bool failed = false;
     ReadingStop* stop = nullptr;
 
@@ -66,41 +67,42 @@ struct OpenedVideo::Source {
         if (self->stop->Check()) {
             return AVERROR_EXIT;
         }
-        self->in.read(reinterpret_cast<char*>(buffer), size);
-        const auto got = self->in.gcount();
-        if (got > 0) {
-            return int(got);
-        }
-        if (self->in.bad()) {
+        const std::int64_t got =
+            self->file.ReadAt(std::uint64_t(self->position), reinterpret_cast<char*>(buffer),
+                              std::size_t(std::max(size, 0)));
+        if (got < 0) {
             self->failed = true;
             return AVERROR(EIO);
         }
-        return AVERROR_EOF;
+        if (got == 0) {
+            return AVERROR_EOF;
+        }
+        self->position += got;
+        return int(got);
     }
 
     static std::int64_t Seek(void* opaque, std::int64_t offset, int whence) {
         auto* self = static_cast<Source*>(opaque);
-        whence &= ~AVSEEK_FORCE;
-        if (whence == AVSEEK_SIZE) {
-            return self->size;
-        }
-        self->in.clear();
+        const auto size = std::int64_t(self->file.size());
         std::int64_t target = offset;
-        if (whence == SEEK_CUR) {
-            target += std::int64_t(self->in.tellg());
-        } else if (whence == SEEK_END) {
-            target += self->size;
-        } else if (whence != SEEK_SET) {
-            return AVERROR(EINVAL);
+        switch (whence & ~AVSEEK_FORCE) {
+            case AVSEEK_SIZE:
+                return size;
+            case SEEK_SET:
+                break;
+            case SEEK_CUR:
+                target += self->position;
+                break;
+            case SEEK_END:
+                target += size;
+                break;
+            default:
+                return AVERROR(EINVAL);
         }
         if (target < 0) {
             return AVERROR(EINVAL);
         }
-        self->in.seekg(std::streamoff(target));
-        if (!self->in) {
-            self->failed = true;
-            return AVERROR(EIO);
-        }
+        self->position = target;
         return target;
     }
 };
@@ -161,13 +163,11 @@ MediaError OpenedVideo::Open(const std::filesystem::path& file, const MediaLimit
 MediaError OpenedVideo::OpenFormat(const std::filesystem::path& file, const MediaLimits& limits) {
     source_ = std::make_unique<Source>();
     source_->stop = &stop_;
-    source_->in.open(native::ReadableName(file), std::ios::binary);
-    if (!source_->in) {
-        return {MediaErrorKind::Io, "cannot be opened for reading"};
+    if (const std::error_code failed = source_->file.Open(file)) {
+        return {
+            failed == std::errc::invalid_argument ? MediaErrorKind::NotAVideo : MediaErrorKind::Io,
+            "cannot be opened for reading (" + failed.message() + ")"};
     }
-    source_->in.seekg(0, std::ios::end);
-    source_->size = std::int64_t(source_->in.tellg());
-    source_->in.seekg(0);
 
     auto* buffer = static_cast<unsigned char*>(av_malloc(kReadBufferBytes));
     if (buffer == nullptr) {

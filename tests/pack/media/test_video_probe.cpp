@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "media_paths.h"
 #include "pack/media/track_choice.h"
 #include "pack/media/video_probe.h"
+#include "pack_builder.h"
 
 namespace varneth::pack {
 namespace {
@@ -95,16 +95,10 @@ TEST(VideoProbe, RefusesAVideoLongerThanTheLimitBeforeReadingIt) {
 }
 
 TEST(VideoProbe, OpensAVideoByAUnicodeName) {
-    const auto folder =
-        std::filesystem::temp_directory_path() /
-        PathFromUtf8("varneth 视频 ✓ " +
-                     std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    std::filesystem::create_directories(folder);
-    const auto copy = folder / PathFromUtf8("第1集 [1080p].mkv");
-    std::filesystem::copy_file(TestMedia("tones.mkv"), copy,
-                               std::filesystem::copy_options::overwrite_existing);
+    const testing::ScratchFolder scratch;
+    const auto copy = scratch / "视频 ✓ 第1集 [1080p].mkv";
+    std::filesystem::copy_file(TestMedia("tones.mkv"), copy);
     const VideoProbe probe = ProbeVideo(copy);
-    std::filesystem::remove_all(folder);
     ASSERT_TRUE(probe.error.ok()) << probe.error.detail;
     EXPECT_EQ(probe.facts.tracks.size(), 4U);
 }
