@@ -267,6 +267,10 @@ class TrackReader {
         if (samples.empty()) {
             return {};
         }
+        // A cancel raised by the sink itself, or while a packet gave several frames, holds at once.
+        if (video_.Stopped()) {
+            return video_.Failure(AVERROR_EXIT, "reading the audio");
+        }
         if (produced_ + std::int64_t(samples.size()) > maxSamples_) {
             return {MediaErrorKind::TooCostly, "the audio runs past " +
                                                    std::to_string(limits_.maxDurationMs / 60000) +

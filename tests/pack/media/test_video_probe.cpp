@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,14 @@
 #include "pack_builder.h"
 
 namespace varneth::pack {
+
+void PrintTo(const MediaTrack& t, std::ostream* out) {
+    *out << t.index << (t.kind == TrackKind::Audio ? " audio " : " subtitle ") << t.codec << " ["
+         << t.language << "] \"" << t.title << "\"" << (t.isDefault ? " default" : "")
+         << (t.decodable ? " decodable" : "") << " " << t.channels << "ch " << t.sampleRate << "Hz"
+         << (t.text ? " text" : "") << (t.bitmap ? " bitmap" : "");
+}
+
 namespace {
 
 using test::TestMedia;
