@@ -145,9 +145,15 @@ class TrackReader {
                 return {MediaErrorKind::TooCostly,
                         "an audio packet of " + std::to_string(packet->size) + " bytes"};
             } else {
-                const int sent = avcodec_send_packet(decoder_.get(), packet.get());
+                int sent = avcodec_send_packet(decoder_.get(), packet.get());
+                if (sent == AVERROR(EAGAIN)) {  // frames waiting first: take them, then resend
+                    if (MediaError error = TakeFrames(frame.get()); !error.ok()) {
+                        return error;
+                    }
+                    sent = avcodec_send_packet(decoder_.get(), packet.get());
+                }
                 av_packet_unref(packet.get());
-                if (sent < 0 && sent != AVERROR(EAGAIN) && ++refusals_ > kRefusalsInARow) {
+                if (sent < 0 && ++refusals_ > kRefusalsInARow) {
                     return {MediaErrorKind::Truncated,
                             "the audio cannot be decoded (" + ErrorText(sent) + ")"};
                 }

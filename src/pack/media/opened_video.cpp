@@ -5,6 +5,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/avstring.h>
 #include <libavutil/log.h>
+#include <libavutil/mem.h>
 }
 
 #include <algorithm>
@@ -24,11 +25,17 @@ namespace {
 constexpr int kReadBufferBytes = 64 * 1024;
 constexpr std::size_t kTagLimit = 200;
 
-// FFmpeg writes its warnings to the standard error by default: a crafted video can make it write
-// one per packet, without end. We report failures as values instead.
-void SilenceFfmpegLog() {
+// Settings of FFmpeg for the whole process, made once. Its warnings go to the standard error by
+// default: a crafted video can make it write one per packet, without end; we report failures as
+// values instead. And no single allocation may pass 256 MB: a header that claims a huge
+// attachment or index fails as out of memory (TooCostly) instead of taking the machine's memory.
+constexpr std::size_t kLargestAllocation = 256u << 20;
+void SetUpFfmpeg() {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+    std::call_once(once, [] {
+        av_log_set_level(AV_LOG_QUIET);
+        av_max_alloc(kLargestAllocation);
+    });
 }
 
 struct DictionaryFree {
@@ -141,7 +148,7 @@ OpenedVideo::~OpenedVideo() {
 
 MediaError OpenedVideo::Open(const std::filesystem::path& file, const MediaLimits& limits,
                              const std::atomic<bool>* cancel, std::unique_ptr<OpenedVideo>& out) {
-    SilenceFfmpegLog();
+    SetUpFfmpeg();
     const std::string name = Utf8FromPath(file);
     const native::FileFacts facts = native::LookAtFile(file);
     if (!facts.exists) {
