@@ -38,10 +38,6 @@ void SetUpFfmpeg() {
     });
 }
 
-struct DictionaryFree {
-    void operator()(AVDictionary* d) const { av_dict_free(&d); }
-};
-
 std::string Tag(const AVDictionary* metadata, const char* key) {
     const AVDictionaryEntry* entry = av_dict_get(metadata, key, nullptr, 0);
     return entry != nullptr ? PrintableTag(entry->value, kTagLimit) : std::string();
@@ -216,10 +212,8 @@ MediaError OpenedVideo::OpenFormat(const std::filesystem::path& file, const Medi
     av_dict_set_int(&raw, "probesize", std::max<std::int64_t>(limits.probeBytes, 32), 0);
     av_dict_set_int(&raw, "analyzeduration", limits.analyzeMicroseconds, 0);
     av_dict_set_int(&raw, "max_streams", limits.maxStreams, 0);
-    std::unique_ptr<AVDictionary, DictionaryFree> options(raw);
     const int opened = avformat_open_input(&format_, nullptr, container, &raw);
-    options.release();
-    options.reset(raw);
+    av_dict_free(&raw);  // what it did not take (all of it on a failure)
     if (opened < 0) {
         format_ = nullptr;  // freed by FFmpeg on failure
         return Failure(opened, "reading the header");
