@@ -14,11 +14,10 @@ packages=(
     ffmpeg espeak-ng
 )
 # The Windows stage's compilers and wine, only where the stage runs (a sysroot is cached on the
-# machine or packed in ../shared/windows): they are large, and a machine without either never uses
+# machine, or can be started from one packed in ../shared/windows): they are large, and a machine without either never uses
 # them.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-if [ -f "$(bash "$here/windows/build-sysroot.sh" path)/.stamps/complete" ] ||
-    bash "$here/windows/sysroot-supplied.sh"; then
+if bash "$here/windows/build-sysroot.sh" usable; then
     packages+=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix wine64 wine zstd)
 fi
 missing=()

@@ -76,18 +76,20 @@ for target in build-fuzz/fuzz/fuzz_*; do
         "$corpus" "${seeds[@]}" 2>"build-fuzz/$name.log" || { tail -50 "build-fuzz/$name.log"; exit 1; }
 done
 echo "== Windows (cross-built, tests under wine)"
-# With the machine's cached sysroot, or else the one packed under the same key in ../shared/windows
-# (unpacked, never built: building one takes hours, never part of a run here).
+# With the machine's cached sysroot, or one started from the nearest cached or packed sysroot (in
+# ../shared/windows) with only the steps it lacks built on top; never a build of the long steps
+# (Qt, ICU, OpenSSL take an hour and more), which no run here waits for.
+started=$(date +%s)
 sysroot=$(bash scripts/windows/build-sysroot.sh path)
-if [ ! -f "$sysroot/.stamps/complete" ] && bash scripts/windows/sysroot-supplied.sh; then
+if [ ! -f "$sysroot/.stamps/complete" ] && bash scripts/windows/build-sysroot.sh usable; then
     sysroot=$(bash scripts/windows/build-sysroot.sh build | tail -n 1)
+    echo "Windows sysroot: $(($(date +%s) - started)) s to unpack and build what it lacked"
 fi
 if [ -f "$sysroot/.stamps/complete" ]; then
-    started=$(date +%s)
     VARNETH_WINDOWS_SYSROOT=$sysroot VARNETH_WINDOWS_JOBS=$jobs bash scripts/windows/test.sh
     echo "Windows stage: $(($(date +%s) - started)) s"
 else
-    echo "Windows stage skipped: no sysroot cached here, none packed in ../shared/windows for key" \
-        "$(bash scripts/windows/build-sysroot.sh key)"
+    echo "Windows stage skipped: no sysroot for key $(bash scripts/windows/build-sysroot.sh key)" \
+        "cached here, and none in ../shared/windows holds its long steps"
 fi
 echo "all tests passed"

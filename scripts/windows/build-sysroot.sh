@@ -3,19 +3,26 @@
 # Debian's own source packages (pinned below), so the Windows build uses the same library versions
 # as the Linux one and needs no other download.
 #
-#   build-sysroot.sh              build what is missing (or unpack a supplied sysroot), print its path
-#   build-sysroot.sh key          print the cache key
+#   build-sysroot.sh              build what is missing, print the sysroot's path
+#   build-sysroot.sh key          print the sysroot's key
+#   build-sysroot.sh keys         print each step's key
 #   build-sysroot.sh path         print the sysroot's folder (complete or not)
+#   build-sysroot.sh usable       succeed when a complete sysroot can be had without the long steps
 #   build-sysroot.sh step NAME    run one step again, whatever its stamp says
-#   build-sysroot.sh pack OUT_DIR pack the complete sysroot as OUT_DIR/sysroot-<key>.tar.zst
-#   build-sysroot.sh adopt KEY    while changing this script: take over the finished steps of the
-#                                 sysroot of an earlier KEY (rerun the steps the change touches)
+#   build-sysroot.sh pack OUT_DIR pack the complete sysroot as OUT_DIR/sysroot-<key>.tar.zst, with
+#                                 its steps' keys beside it in sysroot-<key>.steps
 #
-# The sysroot lives in ${VARNETH_WINDOWS_CACHE:-/var/cache/varneth-windows}/sysroot-<key>, the key
-# being a hash of this script, the toolchain file and the patches (the pinned versions are in this
-# script). Each step leaves a stamp in <sysroot>/.stamps; the sysroot is whole once the stamp
+# Each step has a key of its own, a hash of its inputs: its commands and the helpers they use, its
+# pinned package versions, its patches (named after the step), the toolchain file, and the keys of
+# the steps it builds on. The sysroot's key is a hash of all of them. A step whose key changed, or a
+# new step, is built again on top of the nearest sysroot there is (a cached one, or one packed in
+# ../shared/windows), and only that step: changing FFmpeg's configuration costs FFmpeg's build, not
+# Qt's. A step built again over an earlier build of itself may leave files that the new build no
+# longer installs; nothing links them unless asked to.
+#
+# The sysroot lives in ${VARNETH_WINDOWS_CACHE:-/var/cache/varneth-windows}/sysroot-<key>. Each step
+# leaves a stamp in <sysroot>/.stamps holding its key; the sysroot is whole once the stamp
 # `complete` is there. Sources, build trees and logs live beside it in work/ and can be removed.
-# A supplied ../shared/windows/sysroot-<key>.tar.zst is unpacked instead of building.
 # Environment: VARNETH_WINDOWS_JOBS (default 2), VARNETH_WINDOWS_SHARED (default ../shared/windows).
 set -euo pipefail
 
@@ -23,6 +30,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 top=$(cd "$here/../.." && pwd)
 toolchain=$top/cmake/mingw64-posix.cmake
 patches=$here/patches
+known=$here/known-sysroots
 cache=${VARNETH_WINDOWS_CACHE:-/var/cache/varneth-windows}
 shared=${VARNETH_WINDOWS_SHARED:-$top/../shared/windows}
 jobs=${VARNETH_WINDOWS_JOBS:-2}
@@ -43,6 +51,8 @@ declare -A source_version=(
     [openssl]=3.0.20-1~deb12u2
     [icu]=72.1-3+deb12u1
     [qt6-base]=6.4.2+dfsg-10
+    [kissfft]=131.1.0-4.1~deb12u1
+    [ffmpeg]=7:5.1.9-0+deb12u1
 )
 # Platform-independent data, taken from Debian's binary packages (their sources are not fetchable).
 declare -A binary_version=(
@@ -50,27 +60,32 @@ declare -A binary_version=(
     [libopencc-data]=1.1.6+ds1-1
     [libopencc1.1]=1.1.6+ds1-1
 )
-# Small libraries first, then OpenSSL, ICU, and Qt last: a long build gives early results.
+# Small libraries first, then OpenSSL, ICU, and Qt: a long build gives early results. Steps added
+# later go last, so that a packed sysroot stays a prefix of the list.
 steps=(zlib bzip2 xz zstd pcre2 curl libarchive uchardet googletest qt-translations opencc-data
-    openssl icu-host icu qt6-base)
+    openssl icu-host icu qt6-base kissfft ffmpeg)
+# The steps that take an hour between them: a sysroot that must build any of them is not had in
+# the time of a test run.
+long_steps=(openssl icu-host icu qt6-base)
+# Which packages each step takes, and which steps' output it builds against (both go into its key).
+declare -A step_packages=(
+    [zlib]=zlib [bzip2]=bzip2 [xz]=xz-utils [zstd]=libzstd [pcre2]=pcre2 [curl]=curl
+    [libarchive]=libarchive [uchardet]=uchardet [googletest]=googletest
+    [qt-translations]=qt6-translations-l10n [opencc-data]="libopencc-data libopencc1.1"
+    [openssl]=openssl [icu-host]=icu [icu]=icu [qt6-base]=qt6-base [kissfft]=kissfft
+    [ffmpeg]=ffmpeg
+)
+declare -A step_needs=(
+    [curl]=zlib [libarchive]="zlib bzip2 xz zstd" [icu]=icu-host [ffmpeg]=zlib
+)
+# The helpers a step may call: a change to one changes every step's key.
+step_helpers=(fetch_source fetch_binary cmake_build fresh_build_dir)
 
 toolchain_packages=(mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 wine nsis
     dpkg-dev cmake ninja-build pkg-config make perl python3 zstd patch qt6-base-dev
     qt6-base-dev-tools opencc)
 
-cache_key() {
-    {
-        cat "${BASH_SOURCE[0]}" "$toolchain"
-        find "$patches" -type f -print0 2>/dev/null | LC_ALL=C sort -z | xargs -0r cat
-    } | sha256sum | cut -c1-16
-}
-key=$(cache_key)
-sysroot=$cache/sysroot-$key
-# Sources, build trees and logs: shared by every key (sources are unpacked afresh for each step).
-work=$cache/work
-stamps=$sysroot/.stamps
-
-log() { echo "[$(date +%T)] $*"; }
+log() { echo "[$(date +%T)] $*" >&2; }
 die() {
     echo "build-sysroot: $*" >&2
     exit 1
@@ -322,6 +337,170 @@ step_qt6-base() {
     [ -f "$sysroot/plugins/platforms/qwindows.dll" ] || die "Qt built without the windows plugin"
 }
 
+step_kissfft() { # the real FFT of the subtitle synchronisation, in single precision as on Linux
+    fetch_source kissfft kissfft
+    cmake_build kissfft "$work/src/kissfft" -DKISSFFT_DATATYPE=float -DKISSFFT_STATIC=OFF \
+        -DKISSFFT_TEST=OFF -DKISSFFT_TOOLS=OFF -DKISSFFT_OPENMP=OFF -DKISSFFT_PKGCONFIG=ON
+}
+
+step_ffmpeg() {
+    # Audio and text-subtitle tracks only, LGPL, as DLLs: the demuxers of the videos users have,
+    # the decoders of their audio and text subtitles, the parsers those need; no programs, no
+    # protocols (the program reads through its own I/O context), no devices, filters or video
+    # scaling. No assembler: nasm is not needed, and decoding audio is cheap beside the rest.
+    fetch_source ffmpeg ffmpeg
+    fresh_build_dir ffmpeg
+    local demuxers=matroska,mov,avi,mpegts,flv,mp3,aac,ac3,eac3,dts,flac,ogg,wav,w64,truehd,srt,ass,webvtt
+    local decoders=aac,aac_fixed,aac_latm,ac3,ac3_fixed,eac3,dca,mp1,mp2,mp3,mp3float,flac,opus,vorbis
+    decoders+=,truehd,mlp,alac,pcm_s16le,pcm_s16be,pcm_s24le,pcm_s24be,pcm_s32le,pcm_f32le,pcm_f64le
+    decoders+=,pcm_u8,pcm_alaw,pcm_mulaw,pcm_dvd,pcm_bluray
+    decoders+=,subrip,srt,ass,ssa,mov_text,webvtt,text
+    local parsers=aac,aac_latm,ac3,dca,mpegaudio,flac,opus,vorbis,mlp
+    "$work/src/ffmpeg/configure" --prefix="$sysroot" --target-os=mingw32 --arch=x86_64 \
+        --cross-prefix=$triple- --cc=$triple-gcc-posix --cxx=$triple-g++-posix \
+        --pkg-config=pkg-config --enable-shared --disable-static --disable-programs --disable-doc \
+        --disable-debug --disable-autodetect --disable-everything --disable-network \
+        --disable-avdevice --disable-avfilter --disable-swscale --disable-postproc \
+        --enable-avformat --enable-avcodec --enable-swresample --disable-x86asm --enable-zlib \
+        --enable-demuxer=$demuxers --enable-decoder=$decoders --enable-parser=$parsers
+    make -j"$jobs"
+    make install
+}
+
+# --- keys ----------------------------------------------------------------------------------------
+
+declare -A step_key_memo=()
+step_key() {
+    local name=$1
+    if [ -z "${step_key_memo[$name]:-}" ]; then
+        local needed key
+        key=$(
+            {
+                echo "$triple"
+                declare -f "step_$name" "${step_helpers[@]}"
+                for p in ${step_packages[$name]}; do
+                    echo "$p=${source_version[$p]:-}${binary_version[$p]:-}"
+                done
+                cat "$toolchain"
+                find "$patches" -type f -name "$name-*.patch" -print0 2>/dev/null |
+                    LC_ALL=C sort -z | xargs -0r cat
+                for needed in ${step_needs[$name]:-}; do
+                    echo "needs $needed $(step_key "$needed")"
+                done
+            } | sha256sum | cut -c1-16
+        )
+        step_key_memo[$name]=$key
+    fi
+    echo "${step_key_memo[$name]}"
+}
+
+step_keys() {
+    local name
+    for name in "${steps[@]}"; do
+        [ -z "${step_key_memo[$name]:-}" ] && step_key_memo[$name]=$(step_key "$name")
+        echo "$name ${step_key_memo[$name]}"
+    done
+}
+
+key=$(step_keys | sha256sum | cut -c1-16)
+sysroot=$cache/sysroot-$key
+# Sources, build trees and logs: shared by every key (sources are unpacked afresh for each step).
+work=$cache/work
+stamps=$sysroot/.stamps
+
+# The key a sysroot's stamp holds for a step (empty when the step is not there).
+stamp_key() { [ -f "$1/.stamps/$2" ] && awk 'NR == 1 { print $1 }' "$1/.stamps/$2" || true; }
+step_done() { [ "$(stamp_key "$sysroot" "$1")" = "$(step_key "$1")" ]; }
+
+# How many of the current steps a list of "name key" lines holds, and whether it holds the long ones.
+matching_steps() {
+    local wanted
+    wanted=$(step_keys)
+    grep -Fxc -f <(echo "$wanted") "$1" || true
+}
+holds_long_steps() {
+    local name
+    for name in "${long_steps[@]}"; do
+        grep -Fxq "$name $(step_key "$name")" "$1" || return 1
+    done
+}
+
+# The steps a packed sysroot holds: the list packed beside it, or for a sysroot packed before steps
+# had keys, the list kept in known-sysroots/.
+packed_steps() {
+    local tarball=$1 base
+    base=$(basename "$tarball" .tar.zst)
+    if [ -f "${tarball%.tar.zst}.steps" ]; then
+        cat "${tarball%.tar.zst}.steps"
+    elif [ -f "$known/${base#sysroot-}.steps" ]; then
+        cat "$known/${base#sysroot-}.steps"
+    fi
+}
+
+# Prints the best place to start from: "cached DIR" or "packed TARBALL", the one holding the most
+# current steps, the long ones among them; nothing when there is none.
+best_seed() {
+    local best="" best_count=0 candidate count list
+    list=$(mktemp)
+    for candidate in "$cache"/sysroot-*; do
+        [ -d "$candidate/.stamps" ] && [ "$candidate" != "$sysroot" ] || continue
+        local name
+        for name in "${steps[@]}"; do
+            echo "$name $(stamp_key "$candidate" "$name")"
+        done >"$list"
+        holds_long_steps "$list" || continue
+        count=$(matching_steps "$list")
+        ((count > best_count)) && best="cached $candidate" best_count=$count
+    done
+    for candidate in "$shared"/sysroot-*.tar.zst; do
+        [ -f "$candidate" ] || continue
+        packed_steps "$candidate" >"$list"
+        holds_long_steps "$list" || continue
+        count=$(matching_steps "$list")
+        # A cached sysroot wins a tie: copying it is quicker than unpacking.
+        ((count > best_count)) && best="packed $candidate" best_count=$count
+    done
+    rm -f "$list"
+    [ -n "$best" ] && echo "$best"
+    return 0
+}
+
+# Text files that name the sysroot's folder (pkg-config, CMake, libtool, ICU's scripts).
+rewrite_prefix() {
+    local old=$1 new=$2
+    [ "$old" = "$new" ] && return 0
+    { grep -rlIF --null "$old" "$sysroot" || true; } | xargs -0r sed -i "s|$old|$new|g"
+}
+
+# Starts this key's sysroot from the seed that best_seed chose: a copy of a cached one, or the
+# packed one unpacked. The steps it holds keep their stamps; the others are built on top.
+seed() {
+    local kind=$1 from=$2 staging=$cache/.seeding-$key
+    rm -rf "$staging"
+    mkdir -p "$staging"
+    if [ "$kind" = cached ]; then
+        log "starting from the cached $from"
+        cp -a "$from" "$staging/sysroot"
+    else
+        log "starting from the packed $from"
+        tar -C "$staging" -I zstd -xf "$from"
+        mv "$staging"/sysroot-* "$staging/sysroot"
+        # A sysroot packed before steps had keys has dates in its stamps: give them their keys.
+        local name step_key_packed
+        while read -r name step_key_packed; do
+            [ -f "$staging/sysroot/.stamps/$name" ] || continue
+            [ -n "$(stamp_key "$staging/sysroot" "$name" | grep -E '^[0-9a-f]{16}$')" ] && continue
+            echo "$step_key_packed $(cat "$staging/sysroot/.stamps/$name")" \
+                >"$staging/sysroot/.stamps/$name"
+        done < <(packed_steps "$from")
+    fi
+    rm -f "$staging/sysroot/.stamps/complete"
+    mv "$staging/sysroot" "$sysroot"
+    rmdir "$staging"
+    rewrite_prefix "$(cat "$stamps/prefix")" "$sysroot"
+    echo "$sysroot" >"$stamps/prefix"
+}
+
 # --- running steps ---------------------------------------------------------------------------------
 
 run_step() {
@@ -349,49 +528,35 @@ run_step() {
     fi
     local took=$(($(date +%s) - started))
     echo "$name ${took}s $(date -u +%FT%TZ)" >>"$stamps/times.log"
-    date -u +%FT%TZ >"$stamps/$name"
+    echo "$(step_key "$name") $(date -u +%FT%TZ)" >"$stamps/$name"
     log "step $name: done in ${took}s ($(du -sm "$sysroot" | cut -f1) MB so far)"
-}
-
-# Text files that name the sysroot's folder (pkg-config, CMake, libtool, ICU's scripts).
-rewrite_prefix() {
-    local old=$1 new=$2
-    [ "$old" = "$new" ] && return 0
-    { grep -rlIF --null "$old" "$sysroot" || true; } | xargs -0r sed -i "s|$old|$new|g"
-}
-
-unpack_supplied() {
-    local tarball=$shared/sysroot-$key.tar.zst
-    [ -f "$tarball" ] || return 1
-    log "unpacking the supplied $tarball"
-    rm -rf "$sysroot"
-    mkdir -p "$cache"
-    tar -C "$cache" -I zstd -xf "$tarball"
-    rewrite_prefix "$(cat "$stamps/prefix")" "$sysroot"
-    echo "$sysroot" >"$stamps/prefix"
 }
 
 build_all() {
     [ -f "$stamps/complete" ] && return 0
-    unpack_supplied && [ -f "$stamps/complete" ] && return 0
+    if [ ! -d "$stamps" ]; then
+        local found
+        found=$(best_seed)
+        [ -n "$found" ] && seed $found
+    fi
     ensure_toolchain
     local name
     for name in "${steps[@]}"; do
-        [ -f "$stamps/$name" ] || run_step "$name"
+        step_done "$name" || run_step "$name"
     done
     date -u +%FT%TZ >"$stamps/complete"
     log "sysroot complete: $sysroot ($(du -sm "$sysroot" | cut -f1) MB)"
 }
 
-adopt() {
-    local old=$cache/sysroot-${1:?adopt needs the earlier key}
-    [ -d "$old" ] || die "no sysroot at $old"
-    [ -e "$sysroot" ] && die "$sysroot exists already"
-    mv "$old" "$sysroot"
-    rm -f "$stamps/complete"
-    rewrite_prefix "$(cat "$stamps/prefix")" "$sysroot"
-    echo "$sysroot" >"$stamps/prefix"
-    log "adopted $old as $sysroot: $(ls "$stamps" | grep -vx -e prefix -e times.log | xargs)"
+# Whether the test run can have a complete sysroot: this key's, or a seed holding the long steps.
+usable() {
+    [ -f "$stamps/complete" ] && return 0
+    [ -d "$stamps" ] && {
+        local name
+        for name in "${long_steps[@]}"; do step_done "$name" || return 1; done
+        return 0
+    }
+    [ -n "$(best_seed)" ]
 }
 
 with_lock() { # one build at a time per cache: the work folder is shared
@@ -406,6 +571,7 @@ pack() {
     [ -f "$stamps/complete" ] || die "sysroot-$key is not complete"
     mkdir -p "$out"
     tar -C "$cache" -I 'zstd -10 -T2' -cf "$out/sysroot-$key.tar.zst.part" "sysroot-$key"
+    step_keys >"$out/sysroot-$key.steps"
     mv "$out/sysroot-$key.tar.zst.part" "$out/sysroot-$key.tar.zst"
     echo "$out/sysroot-$key.tar.zst"
 }
@@ -413,7 +579,9 @@ pack() {
 renice -n 19 -p $$ >/dev/null 2>&1 || true
 case "${1:-build}" in
 key) echo "$key" ;;
+keys) step_keys ;;
 path) echo "$sysroot" ;;
+usable) usable ;;
 build)
     with_lock build_all
     echo "$sysroot"
@@ -424,6 +592,5 @@ step)
     with_lock run_step "$2"
     ;;
 pack) pack "${2:-}" ;;
-adopt) with_lock adopt "${2:-}" ;;
-*) die "unknown command $1 (build, key, path, step NAME, pack OUT_DIR, adopt KEY)" ;;
+*) die "unknown command $1 (build, key, keys, path, usable, step NAME, pack OUT_DIR)" ;;
 esac

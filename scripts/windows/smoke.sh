@@ -3,7 +3,8 @@
 # a folder with a Chinese name, shows the main window with its rows; a screenshot is checked for
 # the rows, and the window is closed as a user closes it, the program ending with status 0.
 #   smoke.sh DEPLOYED_FOLDER [SHOT.png]     (the folder deploy.sh or package.sh made)
-# Environment: VARNETH_SMOKE_FOLDER, the name of the folder the program runs from.
+# Environment: VARNETH_SMOKE_FOLDER, the name of the folder the program runs from;
+# VARNETH_SMOKE_DPI, the screen's DPI (default 96; 144 is Windows' 150% scale).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 deployed=$(cd "${1:?the deployed folder}" && pwd)
@@ -56,6 +57,7 @@ fail() {
 
 wine_env_start
 wine_env_display
+[ -n "${VARNETH_SMOKE_DPI:-}" ] && wine_env_dpi "$VARNETH_SMOKE_DPI"
 # A Chinese name with a space: the folder a user's download lands in.
 folder="$wine_env_dir/${VARNETH_SMOKE_FOLDER:-试用 Varneth}"
 cp -r "$deployed" "$folder"

@@ -5,6 +5,8 @@
 #   wine_env_path DIR...           let the programs find their DLLs in DIR... (WINEPATH)
 #   wine_env_set NAME VALUE        a variable every program in the prefix sees (see below)
 #   wine_env_offscreen             Qt's offscreen platform for every program, with the machine's fonts
+#   wine_env_dpi DPI               the screen's dots per inch, as Windows' display scale sets them
+#                                  (96 is 100%, 144 is 150%)
 #   wine_env_display               start an Xvfb of our own on a free display, export DISPLAY
 #                                  (wine needs one for any window, even Qt's hidden ones offscreen);
 #                                  it is a child of the calling shell: wait for your own jobs by pid
@@ -63,6 +65,15 @@ wine_env_offscreen() {
     done
     wine_env_set QT_QPA_PLATFORM offscreen
     wine_env_set QT_QPA_FONTDIR "Z:${fonts//\//\\}"
+}
+
+# Both places Windows keeps the display's scale; wine reads them for the screen's DPI.
+wine_env_dpi() {
+    local key
+    for key in 'HKCU\Control Panel\Desktop' \
+        'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
+        "$WINE64" reg add "$key" /v LogPixels /t REG_DWORD /d "$1" /f >>"$wine_env_dir/wineboot.log" 2>&1
+    done
 }
 
 wine_env_display() {

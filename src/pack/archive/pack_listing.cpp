@@ -25,10 +25,10 @@ class Lister {
         : names_(names), cancel_(cancel), limits_(limits) {}
 
     // What ended this pack's listing: its own failure, or one that ends the run.
-    PackError Walk(const std::filesystem::path& file, const std::string& displayName,
-                   const EntryId& pack, int parentEntry) {
+    PackError Walk(const PackSource& source, const std::string& displayName, const EntryId& pack,
+                   int parentEntry) {
         PackReader reader;
-        if (PackError e = reader.Open(file, displayName, limits_.maxEntries); !e.ok()) {
+        if (PackError e = reader.Open(source, displayName, limits_.maxEntries); !e.ok()) {
             if (parentEntry >= 0) {
                 // A nested "pack" we cannot open stays an ordinary entry, with the reason.
                 PackEntry& holder = listing_.entries[std::size_t(parentEntry)];
@@ -123,7 +123,8 @@ class Lister {
         }
         listing_.entries[index].nestedPack = true;
         const EntryId id = listing_.entries[index].id;
-        PackError inner = Walk(file.path(), std::string(LastPart(raw.name)), id, int(index));
+        PackError inner =
+            Walk(PackSource::Copy(file), std::string(LastPart(raw.name)), id, int(index));
         if (!inner.ok() && EndsTheRun(inner.kind)) {
             return inner;
         }
@@ -148,7 +149,7 @@ class Lister {
 PackListing ListPack(const std::filesystem::path& pack, const ListOptions& options,
                      const std::atomic<bool>* cancel) {
     Lister lister(options.names, cancel, options.limits);
-    PackError error = lister.Walk(pack, DisplayNameOf(pack), EntryId{}, -1);
+    PackError error = lister.Walk(PackSource::File(pack), DisplayNameOf(pack), EntryId{}, -1);
     return lister.Finish(std::move(error));
 }
 

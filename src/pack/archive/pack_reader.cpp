@@ -40,24 +40,27 @@ PackReader::~PackReader() {
     }
 }
 
-PackError PackReader::Open(const std::filesystem::path& file, std::string_view displayName,
+PackError PackReader::Open(const PackSource& source, std::string_view displayName,
                            std::uint64_t maxEntries) {
-    const native::FileFacts facts = native::LookAtFile(file);
-    if (!facts.exists) {
-        return error_ = {PackErrorKind::NotFound, "no such file: " + Utf8FromPath(file)};
+    if (const std::filesystem::path* file = source.file(); file != nullptr) {
+        const native::FileFacts facts = native::LookAtFile(*file);
+        if (!facts.exists) {
+            return error_ = {PackErrorKind::NotFound, "no such file: " + Utf8FromPath(*file)};
+        }
+        // A pipe, a terminal or a device is never read: it could wait forever (standard input).
+        if (!facts.regular) {
+            return error_ = {PackErrorKind::Unsupported,
+                             "not a regular file: " + Utf8FromPath(*file)};
+        }
     }
-    // A pipe, a terminal or a device is never read: it could wait forever (standard input).
-    if (!facts.regular) {
-        return error_ = {PackErrorKind::Unsupported, "not a regular file: " + Utf8FromPath(file)};
-    }
-    const Sniffed sniffed = SniffFile(file);
+    const Sniffed sniffed = SniffSource(source);
     reader_ = archive_read_new();
     if (reader_ == nullptr) {
         return error_ = {PackErrorKind::Io, "out of memory"};
     }
     switch (sniffed.kind) {
         case FileKind::Zip:
-            if (const ZipDirectorySize declared = ReadZipDirectorySize(file, maxEntries);
+            if (const ZipDirectorySize declared = ReadZipDirectorySize(source, maxEntries);
                 !declared.verified) {
                 // An end record that does not agree with the file: libarchive might load another
                 // directory than the one checked, so the zip is read forward, entry by entry.
@@ -116,7 +119,7 @@ PackError PackReader::Open(const std::filesystem::path& file, std::string_view d
         }
     }
     // Large blocks: fewer reads, and the zip and 7z readers seek within the file.
-    if (OpenArchiveFile(reader_, file.c_str(), 64 * 1024) != ARCHIVE_OK) {
+    if (OpenArchiveSource(reader_, source, 64 * 1024, feed_) != ARCHIVE_OK) {
         return Fail(PackErrorKind::Damaged);
     }
     opened_ = true;

@@ -1,17 +1,19 @@
 #pragma once
-// One opened pack, read forward with libarchive from a file. It owns the reader, chooses the
-// formats from the file's own bytes (only the pack formats we support, or a single subtitle or
-// compressed file as a pack of one entry), and turns libarchive's failures into PackError values.
-// Names are handed out as the pack stores them: libarchive runs in a UTF-8 locale on this thread
-// while the reader lives, so Unicode names arrive as UTF-8 and legacy names as their raw bytes.
+// One opened pack, read forward with libarchive from a file or a nested pack's copy. It owns the
+// reader, chooses the formats from the file's own bytes (only the pack formats we support, or a
+// single subtitle or compressed file as a pack of one entry), and turns libarchive's failures into
+// PackError values. Names are handed out as the pack stores them: libarchive runs in a UTF-8 locale
+// on this thread while the reader lives, so Unicode names arrive as UTF-8 and legacy names as their
+// raw bytes.
 #include <archive.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "pack/archive/archive_file.h"
+#include "pack/archive/pack_source.h"
 #include "pack/archive/sniff.h"
 #include "pack/base/pack_entry.h"
 #include "pack/base/pack_error.h"
@@ -35,7 +37,7 @@ class PackReader {
 
     // `displayName` names the only entry of a single subtitle or compressed file. A zip that
     // declares more than `maxEntries` entries is refused before libarchive reads its directory.
-    PackError Open(const std::filesystem::path& file, std::string_view displayName,
+    PackError Open(const PackSource& source, std::string_view displayName,
                    std::uint64_t maxEntries);
 
     // False at the end of the pack or on an error (see error()).
@@ -61,6 +63,7 @@ class PackReader {
     [[nodiscard]] bool usable() const { return opened_ && error_.ok(); }
 
     Utf8LocaleScope locale_;
+    std::unique_ptr<CopyFeed> feed_;  // a copy's callbacks; outlives the reader, freed first
     archive* reader_ = nullptr;
     bool opened_ = false;  // the open succeeded: the handle may be asked about its state
     bool single_ = false;

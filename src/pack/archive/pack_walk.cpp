@@ -13,10 +13,9 @@ class Walker {
     Walker(const IdWalk& walk, const std::atomic<bool>* cancel) : walk_(walk), cancel_(cancel) {}
 
     // `pack` is the id of the nested pack walked (empty chain for the opened one).
-    PackError Walk(const std::filesystem::path& file, const std::string& displayName,
-                   const EntryId& pack) {
+    PackError Walk(const PackSource& source, const std::string& displayName, const EntryId& pack) {
         PackReader reader;
-        if (PackError e = reader.Open(file, displayName, walk_.limits.maxEntries); !e.ok()) {
+        if (PackError e = reader.Open(source, displayName, walk_.limits.maxEntries); !e.ok()) {
             // A nested pack refused as it opens (too many entries declared, say) is its own
             // failure, whatever the kind.
             if (!pack.chain.empty() && walk_.onNestedError) {
@@ -93,7 +92,7 @@ class Walker {
         if (!IsPack(SniffBytes(head).kind)) {
             return {};
         }
-        PackError inner = Walk(copy.path(), std::string(LastPart(raw.name)), id);
+        PackError inner = Walk(PackSource::Copy(copy), std::string(LastPart(raw.name)), id);
         if (!inner.ok() && EndsTheRun(inner.kind)) {
             return inner;
         }
@@ -114,7 +113,7 @@ class Walker {
 PackError WalkEntries(const std::filesystem::path& pack, const IdWalk& walk,
                       const std::atomic<bool>* cancel) {
     Walker walker(walk, cancel);
-    return walker.Walk(pack, DisplayNameOf(pack), EntryId{});
+    return walker.Walk(PackSource::File(pack), DisplayNameOf(pack), EntryId{});
 }
 
 bool EndsTheRun(PackErrorKind kind) {

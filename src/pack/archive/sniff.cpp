@@ -2,33 +2,28 @@
 
 #include <archive.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 
-#include "pack/archive/archive_file.h"
+#include "pack/archive/pack_source.h"
 #include "pack/base/sniff_bytes.h"
-#include "pack/system/files_by_name.h"
 
 namespace varneth::pack {
 
-Sniffed SniffFile(const std::filesystem::path& file) {
-    // Only regular files: reading a pipe or a terminal could wait forever.
-    if (!native::LookAtFile(file).regular) {
-        return {};
-    }
-    std::ifstream in(native::ReadableName(file), std::ios::binary);
-    if (!in) {
+Sniffed SniffSource(const PackSource& source) {
+    SourceBytes bytes(source);
+    if (!bytes.ok()) {
         return {};
     }
     std::string head(4096, '\0');
-    in.read(head.data(), std::streamsize(head.size()));
-    head.resize(std::size_t(in.gcount()));
+    const std::int64_t got = bytes.ReadAt(0, head.data(), head.size());
+    head.resize(got > 0 ? std::size_t(got) : 0);
     Sniffed out = SniffBytes(head);
     if (out.kind != FileKind::Gzip && out.kind != FileKind::Bzip2 && out.kind != FileKind::Xz) {
         return out;
     }
     // Look inside the stream: its first 512 bytes tell a tar from a single file.
+    std::unique_ptr<CopyFeed> feed;  // declared first, so freed after the reader that reads it
     std::unique_ptr<archive, decltype(&archive_read_free)> reader(archive_read_new(),
                                                                   &archive_read_free);
     archive* a = reader.get();
@@ -37,7 +32,7 @@ Sniffed SniffFile(const std::filesystem::path& file) {
     archive_read_support_filter_xz(a);
     archive_read_support_format_raw(a);
     archive_entry* entry = nullptr;
-    if (OpenArchiveFile(a, file.c_str(), 16384) != ARCHIVE_OK ||
+    if (OpenArchiveSource(a, source, 16384, feed) != ARCHIVE_OK ||
         archive_read_next_header(a, &entry) != ARCHIVE_OK) {
         return out;
     }
@@ -53,6 +48,10 @@ Sniffed SniffFile(const std::filesystem::path& file) {
     inner.resize(filled);
     out.wrapsTar = LooksLikeTarHeader(inner);
     return out;
+}
+
+Sniffed SniffFile(const std::filesystem::path& file) {
+    return SniffSource(PackSource::File(file));
 }
 
 }  // namespace varneth::pack

@@ -1,11 +1,8 @@
 #include "pack/archive/zip_directory.h"
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <string_view>
-
-#include "pack/system/files_by_name.h"
 
 namespace varneth::pack {
 namespace {
@@ -34,7 +31,7 @@ std::uint64_t Little(std::string_view bytes, std::size_t at, int size) {
 // window rather than a read per header.
 class FileWindow {
   public:
-    FileWindow(std::ifstream& in, std::uint64_t fileSize) : in_(in), fileSize_(fileSize) {}
+    explicit FileWindow(SourceBytes& in) : in_(in), fileSize_(in.size()) {}
 
     // `size` bytes at `at`; empty when the file ends before them.
     std::string_view At(std::uint64_t at, std::size_t size) {
@@ -44,10 +41,7 @@ class FileWindow {
             }
             data_.resize(
                 std::size_t(std::min<std::uint64_t>(fileSize_ - at, std::max(size, kWindow))));
-            in_.clear();
-            in_.seekg(std::streamoff(at));
-            in_.read(data_.data(), std::streamsize(data_.size()));
-            if (!in_) {
+            if (in_.ReadAt(at, data_.data(), data_.size()) != std::int64_t(data_.size())) {
                 data_.clear();
                 return {};
             }
@@ -57,7 +51,7 @@ class FileWindow {
     }
 
   private:
-    std::ifstream& in_;
+    SourceBytes& in_;
     std::uint64_t fileSize_;
     std::uint64_t start_ = 0;
     std::string data_;
@@ -107,14 +101,17 @@ std::uint64_t CountHeaders(FileWindow& file, std::uint64_t offset, std::uint64_t
 }  // namespace
 
 ZipDirectorySize ReadZipDirectorySize(const std::filesystem::path& zip, std::uint64_t countUpTo) {
+    return ReadZipDirectorySize(PackSource::File(zip), countUpTo);
+}
+
+ZipDirectorySize ReadZipDirectorySize(const PackSource& zip, std::uint64_t countUpTo) {
     ZipDirectorySize out;
-    std::ifstream in(native::ReadableName(zip), std::ios::binary);
-    const native::FileFacts facts = native::LookAtFile(zip);
-    const std::uint64_t fileSize = facts.size;
-    if (!in || !facts.regular || fileSize < kEndRecord) {
+    SourceBytes in(zip);
+    const std::uint64_t fileSize = in.size();
+    if (!in.ok() || fileSize < kEndRecord) {
         return out;
     }
-    FileWindow file(in, fileSize);
+    FileWindow file(in);
     // libarchive takes the last end record that has room for its 22 bytes before the file's end,
     // so a comment that ends in the signature hides nothing.
     const std::uint64_t tailSize = std::min(fileSize, kEndRecord + kMaxComment);

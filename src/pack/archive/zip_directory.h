@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "pack/archive/pack_source.h"
+
 namespace varneth::pack {
 
 struct ZipDirectorySize {
@@ -19,6 +21,7 @@ struct ZipDirectorySize {
 };
 
 // Headers are counted up to `countUpTo` + 1: past that the zip is refused anyway.
+ZipDirectorySize ReadZipDirectorySize(const PackSource& zip, std::uint64_t countUpTo);
 ZipDirectorySize ReadZipDirectorySize(const std::filesystem::path& zip, std::uint64_t countUpTo);
 
 }  // namespace varneth::pack

@@ -31,10 +31,6 @@ TempPackFile::~TempPackFile() {
     }
 }
 
-std::filesystem::path TempPackFile::path() const {
-    return "/proc/self/fd/" + std::to_string(handle_);
-}
-
 bool TempPackFile::Write(std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(int(handle_), bytes.data(), bytes.size());
@@ -45,6 +41,7 @@ bool TempPackFile::Write(std::string_view bytes) {
             return false;
         }
         bytes.remove_prefix(std::size_t(n));
+        size_ += std::uint64_t(n);
     }
     return true;
 }

@@ -1,8 +1,9 @@
-// Windows: a named file in the temporary folder, since libarchive opens packs by name. It is
-// shared for reading (libarchive opens it a second time) and removed by its owner; a crash leaves
-// it to the system's cleaning of the temporary folder.
+// Windows: a file in the temporary folder that the system deletes when its handle closes, which
+// it also does for a process ended by a cap, a cancel or a crash. No one else opens it: it is
+// shared with nobody, and libarchive reads it through this handle.
 #include <windows.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -30,12 +31,11 @@ TempPackFile::TempPackFile() {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::filesystem::path name =
             folder / (L"varneth-pack-" + std::to_wstring(random() % 1'000'000'000) + L".tmp");
-        HANDLE h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+        HANDLE h =
+            CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                        FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         if (h != INVALID_HANDLE_VALUE) {
             handle_ = reinterpret_cast<std::intptr_t>(h);
-            named_ = name;
             return;
         }
         if (GetLastError() != ERROR_FILE_EXISTS) {
@@ -47,12 +47,7 @@ TempPackFile::TempPackFile() {
 TempPackFile::~TempPackFile() {
     if (valid()) {
         CloseHandle(AsHandle(handle_));
-        DeleteFileW(named_.c_str());
     }
-}
-
-std::filesystem::path TempPackFile::path() const {
-    return named_;
 }
 
 bool TempPackFile::Write(std::string_view bytes) {
@@ -67,6 +62,7 @@ bool TempPackFile::Write(std::string_view bytes) {
             return false;
         }
         bytes.remove_prefix(n);
+        size_ += n;
     }
     return true;
 }

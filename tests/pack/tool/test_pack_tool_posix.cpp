@@ -11,6 +11,8 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "pack_builder.h"
 #include "support/pack_writers.h"
@@ -26,15 +28,39 @@ using testing::ReadAll;
 using testing::ScratchFolder;
 using testing::WritePack;
 
+// A pseudo-terminal: the tool draws its progress line only when its errors go to a terminal.
+bool OpenTerminal(int& master, int& terminal) {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        return false;
+    }
+    terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    return terminal >= 0;
+}
+
+// Reads what the terminal shows until `wanted` appears or every writer has closed it; each read
+// waits for the tool's next output, bounded only against a hang.
+void ReadTerminalUntil(int master, std::string& shown, std::string_view wanted) {
+    char buffer[4096];
+    while (wanted.empty() || shown.find(wanted) == std::string::npos) {
+        pollfd fd{master, POLLIN, 0};
+        if (poll(&fd, 1, 60'000) <= 0) {
+            return;
+        }
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) {
+            return;
+        }
+        shown.append(buffer, std::size_t(n));
+    }
+}
+
 TEST(VarnethPackTool, AProgressLineOnlyWhenStandardErrorIsATerminal) {
     ScratchFolder folder;
     ASSERT_TRUE(WritePack(folder / "p.zip", {{"a.srt", kSrt}, {"b.srt", kSrt}}));
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
+    int master = -1;
+    int terminal = -1;
+    ASSERT_TRUE(OpenTerminal(master, terminal));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -51,19 +77,11 @@ TEST(VarnethPackTool, AProgressLineOnlyWhenStandardErrorIsATerminal) {
     ASSERT_EQ(posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     close(terminal);
+    std::string shown;
+    ReadTerminalUntil(master, shown, {});  // to the end: the tool's exit closes the terminal
+    close(master);
     int status = 0;
     waitpid(pid, &status, 0);
-    std::string shown;
-    pollfd fd{master, POLLIN, 0};
-    char buffer[4096];
-    while (poll(&fd, 1, 200) > 0) {
-        const ssize_t n = read(master, buffer, sizeof buffer);
-        if (n <= 0) {
-            break;
-        }
-        shown.append(buffer, std::size_t(n));
-    }
-    close(master);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_NE(shown.find("2 files"), std::string::npos) << shown;
     EXPECT_TRUE(shown.ends_with("\r\033[K")) << "the line is cleared at the end";
@@ -75,6 +93,9 @@ TEST(VarnethPackTool, AnInterruptLeavesNothingPartial) {
     ScratchFolder folder;
     ASSERT_TRUE(testing::WriteRepeatingZip(folder / "big.zip", "big.bin", std::string(30'000, 'x'),
                                            std::uint64_t{1} << 30));
+    int master = -1;
+    int terminal = -1;
+    ASSERT_TRUE(OpenTerminal(master, terminal));
     std::string tool = VARNETH_PACK_TOOL;
     std::vector<std::string> args = {
         tool,      "extract", (folder / "big.zip").string(), "--to", (folder / "out").string(),
@@ -86,27 +107,23 @@ TEST(VarnethPackTool, AnInterruptLeavesNothingPartial) {
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, terminal, 2);
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
-    // The part file shows the extraction under way.
-    const auto begun = [&] {
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(folder / "out", error)) {
-            if (entry.path().extension() == ".part") {
-                return true;
-            }
-        }
-        return false;
-    };
+    close(terminal);
+    // The first progress line comes once the entry's part file holds data: the extraction is
+    // under way.
+    std::string shown;
+    ReadTerminalUntil(master, shown, " MB: ");
+    const bool begun = shown.find(" MB: ") != std::string::npos;
+    kill(pid, begun ? SIGINT : SIGKILL);
+    ReadTerminalUntil(master, shown, {});  // drained to the end: a full terminal blocks the tool
+    close(master);
     int status = 0;
-    while (!begun() && waitpid(pid, &status, WNOHANG) == 0) {
-        usleep(1000);
-    }
-    ASSERT_TRUE(begun()) << "the extraction ended before it could be interrupted";
-    kill(pid, SIGINT);
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(begun) << "the extraction showed no progress before it ended: " << shown;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << status;
     EXPECT_TRUE(std::filesystem::is_empty(folder / "out"));
 }
