@@ -68,6 +68,8 @@ for target in build-fuzz/fuzz/fuzz_*; do
     seeds=()
     if [[ $name == fuzz_pack_* ]]; then
         seeds=("$pack_seeds")
+    elif [[ $name == fuzz_media_* ]]; then
+        seeds=("$top/../shared/fixtures/real-media")  # real recordings, read only
     fi
     echo "-- $name (${seconds}s)"
     "$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -print_final_stats=0 \

@@ -357,7 +357,8 @@ step_ffmpeg() {
     local decoders=aac,aac_fixed,aac_latm,ac3,ac3_fixed,eac3,dca,mp1,mp2,mp3,mp3float,flac,opus,vorbis
     decoders+=,truehd,mlp,alac,pcm_s16le,pcm_s16be,pcm_s24le,pcm_s24be,pcm_s32le,pcm_f32le,pcm_f64le
     decoders+=,pcm_u8,pcm_alaw,pcm_mulaw,pcm_dvd,pcm_bluray
-    decoders+=,subrip,srt,ass,ssa,mov_text,webvtt,text
+    # configure names mov_text's decoder "movtext" (ff_movtext_decoder); "mov_text" enables nothing.
+    decoders+=,subrip,srt,ass,ssa,movtext,webvtt,text
     local parsers=aac,aac_latm,ac3,dca,mpegaudio,flac,opus,vorbis,mlp
     "$work/src/ffmpeg/configure" --prefix="$sysroot" --target-os=mingw32 --arch=x86_64 \
         --cross-prefix=$triple- --cc=$triple-gcc-posix --cxx=$triple-g++-posix \
