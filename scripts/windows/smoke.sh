@@ -4,7 +4,8 @@
 # the rows, and the window is closed as a user closes it, the program ending with status 0.
 #   smoke.sh DEPLOYED_FOLDER [SHOT.png]     (the folder deploy.sh or package.sh made)
 # Environment: VARNETH_SMOKE_FOLDER, the name of the folder the program runs from;
-# VARNETH_SMOKE_DPI, the screen's DPI (default 96; 144 is Windows' 150% scale).
+# VARNETH_SMOKE_DPI, the screen's DPI (default 96; 144 is Windows' 150% scale), and
+# VARNETH_SMOKE_SCREEN, its size (default 1280x1024; at 150% a 1920x1080 screen is the usual one).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 deployed=$(cd "${1:?the deployed folder}" && pwd)
@@ -56,7 +57,7 @@ fail() {
 }
 
 wine_env_start
-wine_env_display
+wine_env_display "${VARNETH_SMOKE_SCREEN:-1280x1024}"
 [ -n "${VARNETH_SMOKE_DPI:-}" ] && wine_env_dpi "$VARNETH_SMOKE_DPI"
 # A Chinese name with a space: the folder a user's download lands in.
 folder="$wine_env_dir/${VARNETH_SMOKE_FOLDER:-试用 Varneth}"

@@ -7,7 +7,8 @@
 #   wine_env_offscreen             Qt's offscreen platform for every program, with the machine's fonts
 #   wine_env_dpi DPI               the screen's dots per inch, as Windows' display scale sets them
 #                                  (96 is 100%, 144 is 150%)
-#   wine_env_display               start an Xvfb of our own on a free display, export DISPLAY
+#   wine_env_display [WxH]         start an Xvfb of our own on a free display (1280x1024 unless
+#                                  given), export DISPLAY
 #                                  (wine needs one for any window, even Qt's hidden ones offscreen);
 #                                  it is a child of the calling shell: wait for your own jobs by pid
 #   wine_env_stop                  stop this prefix's wineserver and Xvfb, remove the folder
@@ -81,7 +82,7 @@ wine_env_display() {
     for n in $(seq 90 140); do
         [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
     done
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$wine_env_dir/xvfb.log" 2>&1 &
+    Xvfb ":$n" -screen 0 "${1:-1280x1024}x24" -nolisten tcp >"$wine_env_dir/xvfb.log" 2>&1 &
     wine_env_xvfb_pid=$!
     export DISPLAY=":$n"
     local i
