@@ -4,6 +4,7 @@
 // one). Handles are plain integers here: a descriptor on Linux, a HANDLE on Windows. Failures are
 // std::error_code values that compare equal to std::errc conditions on both systems, so the
 // callers decide what a failure means without knowing where they run.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
@@ -31,6 +32,10 @@ std::error_code OpenFolderBelow(Handle parent, const std::filesystem::path& name
 // Creates the new file `name` inside `folder` for writing; fails with file_exists when taken.
 std::error_code CreateNewFile(Handle folder, const std::filesystem::path& name, Handle& out);
 std::error_code WriteAll(Handle file, std::string_view bytes);
+
+// Reads up to `size` bytes at `offset` of `file`, leaving any file position alone: the count
+// read, 0 at the end, -1 on an error.
+std::int64_t ReadAt(Handle file, std::uint64_t offset, char* buffer, std::size_t size);
 
 // Ends the writing: what a close can still report (a full disk on a network file system) is
 // reported here. The file may stay open for MoveIntoPlace; `file` is kNoHandle once closed.

@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 
 #include "pack/system/native_files.h"
 
@@ -139,6 +142,22 @@ void Discard(Handle& file, Handle folder, const std::filesystem::path& name) {
     Close(file);
     file = kNoHandle;
     ::unlinkat(int(folder), name.c_str(), 0);
+}
+
+std::int64_t ReadAt(Handle file, std::uint64_t offset, char* buffer, std::size_t size) {
+    if (file == kNoHandle || offset > std::uint64_t(INT64_MAX)) {
+        return -1;
+    }
+    for (;;) {
+        const ssize_t n =
+            ::pread(int(file), buffer, std::min<std::size_t>(size, 1u << 30), off_t(offset));
+        if (n >= 0) {
+            return n;
+        }
+        if (errno != EINTR) {
+            return -1;
+        }
+    }
 }
 
 }  // namespace varneth::pack::native

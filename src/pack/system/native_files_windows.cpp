@@ -297,4 +297,19 @@ void Discard(Handle& file, Handle folder, const std::filesystem::path& name) {
     file = kNoHandle;
 }
 
+std::int64_t ReadAt(Handle file, std::uint64_t offset, char* buffer, std::size_t size) {
+    if (file == kNoHandle) {
+        return -1;
+    }
+    OVERLAPPED at{};
+    at.Offset = DWORD(offset & 0xFFFFFFFF);
+    at.OffsetHigh = DWORD(offset >> 32);
+    DWORD n = 0;
+    const DWORD chunk = DWORD(std::min<std::size_t>(size, 1u << 30));
+    if (!ReadFile(AsHandle(file), buffer, chunk, &n, &at)) {
+        return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+    }
+    return n;
+}
+
 }  // namespace varneth::pack::native

@@ -1,5 +1,5 @@
 // Linux: open without waiting (a FIFO would otherwise block until a writer comes), fstat on the
-// descriptor, pread.
+// descriptor, read at an offset by the seam's ReadAt.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,19 +32,7 @@ std::error_code ReadOnlyFile::Open(const std::filesystem::path& file) {
 }
 
 std::int64_t ReadOnlyFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) const {
-    if (handle_ == kNoHandle || offset > std::uint64_t(INT64_MAX)) {
-        return -1;
-    }
-    for (;;) {
-        const ssize_t n =
-            ::pread(int(handle_), buffer, std::min<std::size_t>(size, 1u << 30), off_t(offset));
-        if (n >= 0) {
-            return n;
-        }
-        if (errno != EINTR) {
-            return -1;
-        }
-    }
+    return native::ReadAt(handle_, offset, buffer, size);
 }
 
 }  // namespace varneth::pack::native

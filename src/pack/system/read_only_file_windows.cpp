@@ -1,20 +1,11 @@
 // Windows: CreateFileW by the long form, shared with writers and deleters (a player or a download
-// may hold the video), only a disk file; ReadFile at an offset.
+// may hold the video), only a disk file; read at an offset by the seam's ReadAt.
 #include <windows.h>
-
-#include <algorithm>
 
 #include "pack/system/long_path_windows.h"
 #include "pack/system/read_only_file.h"
 
 namespace varneth::pack::native {
-namespace {
-
-HANDLE AsHandle(Handle handle) {
-    return reinterpret_cast<HANDLE>(handle);
-}
-
-}  // namespace
 
 ReadOnlyFile::~ReadOnlyFile() {
     Close(handle_);
@@ -44,18 +35,7 @@ std::error_code ReadOnlyFile::Open(const std::filesystem::path& file) {
 }
 
 std::int64_t ReadOnlyFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) const {
-    if (handle_ == kNoHandle) {
-        return -1;
-    }
-    OVERLAPPED at{};
-    at.Offset = DWORD(offset & 0xFFFFFFFF);
-    at.OffsetHigh = DWORD(offset >> 32);
-    DWORD n = 0;
-    const DWORD chunk = DWORD(std::min<std::size_t>(size, 1u << 30));
-    if (!ReadFile(AsHandle(handle_), buffer, chunk, &n, &at)) {
-        return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
-    }
-    return n;
+    return native::ReadAt(handle_, offset, buffer, size);
 }
 
 }  // namespace varneth::pack::native

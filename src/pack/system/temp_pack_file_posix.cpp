@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "pack/system/native_files.h"
 #include "pack/system/temp_pack_file.h"
 
 namespace varneth::pack {
@@ -47,13 +48,7 @@ bool TempPackFile::Write(std::string_view bytes) {
 }
 
 std::int64_t TempPackFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) const {
-    for (;;) {
-        const ssize_t n = ::pread(int(handle_), buffer, size, off_t(offset));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        return n;
-    }
+    return native::ReadAt(handle_, offset, buffer, size);
 }
 
 }  // namespace varneth::pack

@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "pack/system/native_files.h"
 #include "pack/system/temp_pack_file.h"
 
 namespace varneth::pack {
@@ -68,15 +69,7 @@ bool TempPackFile::Write(std::string_view bytes) {
 }
 
 std::int64_t TempPackFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) const {
-    OVERLAPPED at{};
-    at.Offset = DWORD(offset & 0xFFFFFFFF);
-    at.OffsetHigh = DWORD(offset >> 32);
-    DWORD n = 0;
-    const DWORD chunk = DWORD(std::min<std::size_t>(size, 1u << 30));
-    if (!ReadFile(AsHandle(handle_), buffer, chunk, &n, &at)) {
-        return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
-    }
-    return n;
+    return native::ReadAt(handle_, offset, buffer, size);
 }
 
 }  // namespace varneth::pack
