@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <type_traits>
 
 #include "pack/system/files_by_name.h"
 
@@ -44,12 +45,15 @@ la_int64_t SkipOver(archive*, void* data, la_int64_t request) {
     return la_int64_t(skipped);
 }
 
-// The overload is picked by std::filesystem::path's own character type; the other stays unused.
-inline int OpenByName(archive* reader, const char* file, std::size_t block) {
-    return archive_read_open_filename(reader, file, block);
-}
-inline int OpenByName(archive* reader, const wchar_t* file, std::size_t block) {
-    return archive_read_open_filename_w(reader, file, block);
+// By the native name: wide on Windows, so that no name goes through the ANSI code page. A
+// template, so that only the call of this system's kind of name is compiled.
+template <typename Char>
+int OpenByName(archive* reader, const Char* file, std::size_t block) {
+    if constexpr (std::is_same_v<Char, wchar_t>) {
+        return archive_read_open_filename_w(reader, file, block);
+    } else {
+        return archive_read_open_filename(reader, file, block);
+    }
 }
 
 }  // namespace

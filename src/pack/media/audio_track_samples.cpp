@@ -115,7 +115,7 @@ class TrackReader {
         reportEvery_ =
             std::max<std::int64_t>(kSpeechSampleRate, durationMs_ * kSpeechSampleRate / 1000 / 200);
         nextReport_ = reportEvery_;
-        origin_ = av_rescale_q(video.originMicroseconds(), AV_TIME_BASE_Q, stream_->time_base);
+        origin_ = av_rescale_q(video.originMicroseconds(), kMicrosecond, stream_->time_base);
     }
 
     MediaError Run() {

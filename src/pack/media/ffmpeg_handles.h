@@ -10,6 +10,10 @@ extern "C" {
 
 namespace varneth::pack::media {
 
+// FFmpeg's microsecond time base: its AV_TIME_BASE_Q is a C compound literal, which C++ does not
+// have (clang refuses it under -Wpedantic).
+inline constexpr AVRational kMicrosecond{1, AV_TIME_BASE};
+
 struct CodecContextFree {
     void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
 };

@@ -20,7 +20,7 @@ class CueReader {
   public:
     CueReader(OpenedVideo& video, int index, const MediaLimits& limits, std::vector<TrackCue>& cues)
         : video_(video), stream_(video.format()->streams[index]), limits_(limits), cues_(cues) {
-        origin_ = av_rescale_q(video.originMicroseconds(), AV_TIME_BASE_Q, {1, 1000});
+        origin_ = av_rescale_q(video.originMicroseconds(), kMicrosecond, {1, 1000});
     }
 
     MediaError Run() {
