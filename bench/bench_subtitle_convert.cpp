@@ -21,6 +21,7 @@
 #include "pack/encoding/subtitle_text.h"
 #include "pack/extract/entry_conversion.h"
 #include "pack/subtitle/subtitle_conversion.h"
+#include "process_memory.h"
 
 extern char** environ;
 
@@ -74,15 +75,6 @@ std::filesystem::path WrittenAssFile() {
     return path;
 }
 
-long StatusKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::stol(line.substr(std::string(field).size()));
-    return 0;
-}
-
 void BM_AssToSrt(benchmark::State& state) {
     const std::string& ass = AssFile();
     const varneth::pack::SubtitleConversion toSrt{
@@ -93,13 +85,13 @@ void BM_AssToSrt(benchmark::State& state) {
     }
     // Peak memory of one more conversion: the kernel's peak RSS is reset ("5" to clear_refs).
     std::ofstream("/proc/self/clear_refs") << "5";
-    const long before = StatusKb("VmRSS:");
+    const long before = ProcessStatusKb("VmRSS:");
     {
         varneth::pack::ConvertedSubtitle srt = varneth::pack::ConvertSubtitle(ass, toSrt);
         benchmark::DoNotOptimize(srt.text.data());
         state.counters["srt_bytes"] = static_cast<double>(srt.text.size());
     }
-    const long peak = StatusKb("VmHWM:");
+    const long peak = ProcessStatusKb("VmHWM:");
     state.counters["peak_rise_x_file"] =
         static_cast<double>(peak - before) * 1024.0 / static_cast<double>(ass.size());
     state.counters["file_mb"] = static_cast<double>(ass.size()) / 1e6;

@@ -5,27 +5,18 @@
 // of the same speech, to show what grows with the length.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <string>
 
 #include "pack/subtitle/subtitle_clock.h"
 #include "pack/sync/speech_alignment.h"
 #include "pack/sync/speech_detector.h"
+#include "process_memory.h"
 #include "synthetic_episode.h"
 
 namespace {
 
 using varneth::pack::SpeechDetector;
 using varneth::pack::testing::Episode;
-
-long StatusKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::stol(line.substr(std::string(field).size()));
-    return 0;
-}
 
 const Episode& FortyFiveMinutes() {
     static const Episode episode = [] {
@@ -89,9 +80,10 @@ void Align(benchmark::State& state, int times) {
         benchmark::DoNotOptimize(result.scoreAfter);
     }
     std::ofstream("/proc/self/clear_refs") << "5";
-    const long before = StatusKb("VmRSS:");
+    const long before = ProcessStatusKb("VmRSS:");
     result = varneth::pack::AlignToSpeech(document, frames);
-    state.counters["peak_rise_mb"] = static_cast<double>(StatusKb("VmHWM:") - before) / 1024.0;
+    state.counters["peak_rise_mb"] =
+        static_cast<double>(ProcessStatusKb("VmHWM:") - before) / 1024.0;
     state.counters["cues"] = static_cast<double>(document.cues.size());
     state.counters["accepted"] = result.accepted() ? 1 : 0;
     state.counters["offset_ms"] = static_cast<double>(result.map.offsetMs);
@@ -114,9 +106,9 @@ void BM_DetectorMemory(benchmark::State& state) {
     const std::vector<float>& samples = FortyFiveMinutes().samples;
     for (auto _ : state) {
         std::ofstream("/proc/self/clear_refs") << "5";
-        const long before = StatusKb("VmRSS:");
+        const long before = ProcessStatusKb("VmRSS:");
         const std::vector<std::uint8_t> frames = Detect(samples);
-        state.counters["peak_rise_kb"] = static_cast<double>(StatusKb("VmHWM:") - before);
+        state.counters["peak_rise_kb"] = static_cast<double>(ProcessStatusKb("VmHWM:") - before);
         state.counters["answer_kb"] = static_cast<double>(frames.size()) / 1024.0;
     }
 }
