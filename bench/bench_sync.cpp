@@ -2,14 +2,22 @@
 // music and noise (samples a second, and how many times faster than the sound plays), and the
 // alignment of a 45-minute episode's subtitle to its detected speech (timed for another release:
 // 25 fps against 23.976 and 2 s late), with the rise of peak memory; then a 3-hour film's worth
-// of the same speech, to show what grows with the length.
+// of the same speech, to show what grows with the length. Last, the whole road from a video: the
+// episode as AAC in Matroska (48 kHz stereo, as a release has it), synchronised from the file,
+// beside the ffmpeg command line decoding the same track to 16 kHz mono, the floor of any sync
+// that hears the sound; and a 3-hour film's worth, for the memory.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "pack/subtitle/subtitle_clock.h"
 #include "pack/sync/speech_alignment.h"
 #include "pack/sync/speech_detector.h"
+#include "pack/sync/video_sync.h"
 #include "process_memory.h"
 #include "synthetic_episode.h"
 
@@ -113,6 +121,93 @@ void BM_DetectorMemory(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DetectorMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The episode written once as a video in the system's temporary folder (a minute or so of
+// encoding), and the same looped four times for three hours.
+std::filesystem::path EpisodeVideo(int times) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / "varneth-bench-sync";
+    const fs::path once = folder / "episode45.mkv";
+    if (!fs::exists(once)) {
+        fs::create_directories(folder);
+        const fs::path raw = folder / "episode45.f32";
+        const std::vector<float>& samples = FortyFiveMinutes().samples;
+        std::ofstream(raw, std::ios::binary)
+            .write(reinterpret_cast<const char*>(samples.data()),
+                   static_cast<std::streamsize>(samples.size() * sizeof(float)));
+        const std::string encode =
+            std::string(VARNETH_FFMPEG) +
+            " -nostdin -loglevel error -y -f f32le -ar 16000 -ac 1 -i " + raw.string() +
+            " -ar 48000 -ac 2 -c:a aac -aac_coder fast -b:a 128k " + once.string();
+        if (std::system(encode.c_str()) != 0)
+            return {};
+        fs::remove(raw);
+    }
+    if (times == 1)
+        return once;
+    const fs::path looped = folder / ("episode45x" + std::to_string(times) + ".mkv");
+    if (!fs::exists(looped)) {
+        const std::string loop =
+            std::string(VARNETH_FFMPEG) + " -nostdin -loglevel error -y -stream_loop " +
+            std::to_string(times - 1) + " -i " + once.string() + " -c copy " + looped.string();
+        if (std::system(loop.c_str()) != 0)
+            return {};
+    }
+    return looped;
+}
+
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+void SyncVideo(benchmark::State& state, int times) {
+    const std::filesystem::path video = EpisodeVideo(times);
+    if (video.empty()) {
+        state.SkipWithError("the ffmpeg command could not make the video");
+        return;
+    }
+    const Episode& episode = FortyFiveMinutes();
+    const varneth::pack::SubtitleDocument document =
+        varneth::pack::ReadSrt(Subtitle(episode, times));
+    const std::string decode = std::string(VARNETH_FFMPEG) + " -nostdin -loglevel error -i " +
+                               video.string() + " -map 0:a:0 -ac 1 -ar 16000 -f f32le -y /dev/null";
+    double ffmpegSeconds = 0;
+    double syncSeconds = 0;
+    varneth::pack::VideoSync sync;
+    for (auto _ : state) {
+        // Side by side, each run: the machine's noise falls on both.
+        const auto start = std::chrono::steady_clock::now();
+        if (std::system(decode.c_str()) != 0) {
+            state.SkipWithError("the ffmpeg command could not decode the video");
+            return;
+        }
+        const auto decoded = std::chrono::steady_clock::now();
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = ProcessStatusKb("VmRSS:");
+        sync = varneth::pack::SyncToVideo(document, video, {});
+        const auto synced = std::chrono::steady_clock::now();
+        state.counters["peak_rise_mb"] =
+            static_cast<double>(ProcessStatusKb("VmHWM:") - before) / 1024.0;
+        ffmpegSeconds += Seconds(decoded - start);
+        syncSeconds += Seconds(synced - decoded);
+    }
+    state.counters["ffmpeg_s"] = ffmpegSeconds / static_cast<double>(state.iterations());
+    state.counters["sync_s"] = syncSeconds / static_cast<double>(state.iterations());
+    state.counters["sync_over_ffmpeg"] = syncSeconds / ffmpegSeconds;
+    state.counters["accepted"] = sync.error.ok() && sync.result.accepted() ? 1 : 0;
+    state.counters["offset_ms"] = static_cast<double>(sync.result.map.offsetMs);
+    state.counters["stretched"] = sync.result.map.frameRate ? 1 : 0;
+}
+
+void BM_SyncVideo45Minutes(benchmark::State& state) {
+    SyncVideo(state, 1);
+}
+BENCHMARK(BM_SyncVideo45Minutes)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+
+void BM_SyncVideo3Hours(benchmark::State& state) {
+    SyncVideo(state, 4);
+}
+BENCHMARK(BM_SyncVideo3Hours)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

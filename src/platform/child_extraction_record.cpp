@@ -49,15 +49,18 @@ void ForEachFile(const fs::path& folder, Visit visit) {
 // A child ended from outside could not remove the file it was writing: the folders the plan
 // writes into lose their temporary files, and nothing else.
 void RemoveLeftParts(const pack::ExtractionPlan& plan) {
-    for (const fs::path& folder : FoldersOf(plan)) {
-        ForEachFile(folder, [](const fs::path& file, const pack::native::FileFacts&) {
-            if (IsPartName(Utf8(file.filename())))
-                pack::native::RemoveFile(file);
-        });
-    }
+    for (const fs::path& folder : FoldersOf(plan))
+        RemoveLeftPartsIn(folder);
 }
 
 }  // namespace
+
+void RemoveLeftPartsIn(const fs::path& folder) {
+    ForEachFile(folder, [](const fs::path& file, const pack::native::FileFacts&) {
+        if (IsPartName(Utf8(file.filename())))
+            pack::native::RemoveFile(file);
+    });
+}
 
 bool IsPartName(const std::string& name) {
     constexpr std::string_view kStart = ".varneth-", kEnd = ".part";

@@ -51,4 +51,7 @@ class ChildExtractionRecord {
 // ".varneth-" + 8 letters or digits + ".part": the temporary name of a file being extracted.
 [[nodiscard]] bool IsPartName(const std::string& name);
 
+// The temporary files a child ended from outside left in `folder` (not in its subfolders).
+void RemoveLeftPartsIn(const std::filesystem::path& folder);
+
 }  // namespace varneth::platform

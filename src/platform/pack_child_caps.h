@@ -3,7 +3,9 @@
 // can make the reading library allocate without end (a gzip that holds itself) or take a
 // gigabyte at once (a RAR decoder's tables), so every pack operation of the window runs under
 // these caps and a pack that reaches one is reported as too costly, never as the program's end.
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 #include "platform/child_process.h"
 
@@ -32,6 +34,29 @@ inline ChildCaps PackLookCaps() {
 
 inline ChildCaps PackExtractCaps() {
     return {kPackMemoryCap, kPackExtractCpuCap, kPackExtractWallCap, kPackOutputCap};
+}
+
+// A synchronisation reads one whole audio track of a video: its caps grow with the video's
+// length, as its header states it (a header that says nothing counts as a three-hour film; the
+// media layer's own limits stop a longer read). Decoding and hearing an hour of sound take a few
+// seconds of CPU on one core: a minute of CPU an hour leaves a slow machine ten times that, and
+// wall time ten times more for a video on a slow disk. Memory holds the decoder's frames, the
+// detector's window and its answer (about 360 KB an hour) and the subtitle: 384 MB with 64 MB an
+// hour on top, for decoders whose buffers grow with the stream.
+inline ChildCaps SyncCaps(std::int64_t videoLengthMs) {
+    constexpr std::int64_t kHourMs = 3600 * 1000;
+    const std::int64_t length = videoLengthMs > 0 ? videoLengthMs : 3 * kHourMs;
+    const auto memory = (384ull << 20) + (64ull << 20) * static_cast<std::uint64_t>(
+                                                             (length + kHourMs - 1) / kHourMs);
+    return {memory, std::chrono::seconds(30 + length / 60'000),
+            std::chrono::milliseconds(60'000 + length / 6), kPackOutputCap};
+}
+
+// Two pieces of work run one after the other in one child: their times add up, their memory
+// does not.
+inline ChildCaps CapsOfBoth(const ChildCaps& a, const ChildCaps& b) {
+    return {std::max(a.memoryBytes, b.memoryBytes), a.cpuTime + b.cpuTime, a.wallTime + b.wallTime,
+            std::max(a.maxOutputBytes, b.maxOutputBytes)};
 }
 
 }  // namespace varneth::platform

@@ -1,7 +1,10 @@
 #include "platform/pack_child_jobs.h"
 
+#include <cstdlib>
+
 #include "pack/json/listing_json.h"
 #include "pack/json/plan_json.h"
+#include "pack/json/sync_report_json.h"
 #include "pack/system/utf8_path.h"
 #include "platform/child_extraction_record.h"
 #include "platform/plan_file.h"
@@ -97,6 +100,46 @@ pack::ExtractResult ExtractInChild(
                                                     "varneth-pack's result could not be read"}
                                   : result.error;
     return out;
+}
+
+pack::SyncReport SyncInChild(
+    const fs::path& subtitle, const fs::path& video, const PackToolRun& tool,
+    const ChildCancel* cancel,
+    const std::function<void(std::int64_t positionMs, std::int64_t durationMs)>& onProgress) {
+    pack::SyncReport report;
+    PackToolRun look = tool;
+    look.caps = PackLookCaps();
+    const PackToolResult probe = RunPackTool({"video-length", FileArgument(video)}, look, cancel);
+    if (probe.child.end == ChildEnd::Cancelled) {
+        report.error = pack::CancelledError();
+        report.message = pack::UserMessage(report.error.kind);
+        return report;
+    }
+    // A header that could not be read gives 0: the caps of a long film, and the sync's own error.
+    const std::int64_t lengthMs = std::strtoll(probe.child.output.c_str(), nullptr, 10);
+    PackToolRun run = tool;
+    run.caps = SyncCaps(lengthMs);
+    const auto onLine = [&](ChildStream stream, std::string_view line) {
+        std::int64_t at = 0;
+        std::int64_t length = 0;
+        if (stream == ChildStream::Error && onProgress && line.starts_with("{\"syncProgress\":") &&
+            pack::SyncProgressFromJson(line, at, length))
+            onProgress(at, length);
+    };
+    const std::string file = FileArgument(subtitle);
+    const PackToolResult result = RunPackTool({"sync", "--json", "--progress-json", file,
+                                               FileArgument(video), "--to", file, "--overwrite"},
+                                              run, cancel, onLine);
+    if (Answered(result.child) && pack::SyncReportFromJson(result.child.output, report))
+        return report;
+    if (result.child.end != ChildEnd::Exited)
+        RemoveLeftPartsIn(subtitle.has_parent_path() ? subtitle.parent_path() : fs::path("."));
+    report.error = result.error.ok()
+                       ? pack::PackError{pack::PackErrorKind::Io,
+                                         "varneth-pack's sync report could not be read"}
+                       : result.error;
+    report.message = pack::UserMessage(report.error.kind);
+    return report;
 }
 
 }  // namespace varneth::platform

@@ -11,6 +11,7 @@
 #include "pack/extract/extraction.h"
 #include "pack/naming/video_naming.h"
 #include "pack/plan/extraction_plan.h"
+#include "pack/plan/sync_report.h"
 #include "platform/pack_process.h"
 
 namespace varneth::platform {
@@ -36,5 +37,15 @@ pack::EntryBytes ReadEntryInChild(const std::filesystem::path& pack, const pack:
 pack::ExtractResult ExtractInChild(
     const pack::ExtractionPlan& plan, const PackToolRun& run, const ChildCancel* cancel = nullptr,
     const std::function<void(const pack::ExtractProgress&)>& onProgress = {});
+
+// One subtitle moved onto its video in place: `varneth-pack video-length VIDEO` (look caps) for the
+// caps, then `varneth-pack sync --json --progress-json SUBTITLE VIDEO --to SUBTITLE --overwrite`
+// under caps scaled to the video's length. A refused fit leaves the subtitle as it was. A child
+// ended by a cap, a cancel or a crash reports that as its error, with the user's words.
+// `onProgress` gets milliseconds of the video heard, of its length (0 when unknown).
+pack::SyncReport SyncInChild(
+    const std::filesystem::path& subtitle, const std::filesystem::path& video,
+    const PackToolRun& tool, const ChildCancel* cancel = nullptr,
+    const std::function<void(std::int64_t positionMs, std::int64_t durationMs)>& onProgress = {});
 
 }  // namespace varneth::platform

@@ -11,13 +11,12 @@
 #include <functional>
 #include <span>
 
+#include "pack/base/speech_sample_rate.h"
 #include "pack/media/media_error.h"
 #include "pack/media/media_limits.h"
 #include "pack/media/video_facts.h"
 
 namespace varneth::pack {
-
-inline constexpr int kSpeechSampleRate = 16000;
 
 struct AudioReadOptions {
     TrackRequest track;

@@ -8,6 +8,7 @@
 
 #include "pack/subtitle/bilingual_lines.h"
 #include "pack/subtitle/subtitle_timing.h"
+#include "pack/subtitle/time_map.h"
 
 namespace varneth::pack {
 
@@ -25,11 +26,16 @@ struct SubtitleConversion {
     // With SRT asked for: signs and effects out, a song as its lines, copies folded, overlaps
     // merged. On by default: an SRT is made for a TV that shows one plain cue at a time.
     bool dialogueOnly = true;
+    // Where the subtitle's times land on the video, as synchronisation found it; applied before
+    // the frame rate and the shift, which the user may still add on top. Never on the command
+    // line: only a synchronisation makes one.
+    TimeMap timeMap{};
 
     bool operator==(const SubtitleConversion&) const = default;
     // Dialogue-only is part of writing SRT: without SRT asked for, it changes nothing.
     [[nodiscard]] bool changesNothing() const {
-        return format == SubtitleTarget::Keep && lines == LineChoice::Both && shiftMs == 0 && !fps;
+        return format == SubtitleTarget::Keep && lines == LineChoice::Both && shiftMs == 0 &&
+               !fps && timeMap.identity();
     }
 };
 

@@ -46,6 +46,12 @@ void KeepLanguageStep(SubtitleDocument& document, const StepInput& input, StepOu
     KeepLanguage(document, input.conversion.lines);
 }
 
+// The map was found on the subtitle's own times, so it moves them before anything else does.
+void SyncStep(SubtitleDocument& document, const StepInput& input, StepOutput&) {
+    if (!input.conversion.timeMap.identity())
+        ApplyTimeMap(document, input.conversion.timeMap);
+}
+
 // The frame rate before the shift: a shift is measured against the video as it plays.
 void FrameRateStep(SubtitleDocument& document, const StepInput& input, StepOutput&) {
     if (input.conversion.fps)
@@ -67,9 +73,10 @@ void OneCueStep(SubtitleDocument& document, const StepInput& input, StepOutput& 
         OneCueAtATime(document, output.dialogue);
 }
 
-constexpr std::array<ConversionStep, 6> kSteps{{
+constexpr std::array<ConversionStep, 7> kSteps{{
     {"decoration", DecorationStep},
     {"lines", KeepLanguageStep},
+    {"sync", SyncStep},
     {"fps", FrameRateStep},
     {"shift", ShiftStep},
     {"srt", SrtStep},

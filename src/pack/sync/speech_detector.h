@@ -21,11 +21,11 @@
 #include <span>
 #include <vector>
 
+#include "pack/base/speech_sample_rate.h"
 #include "pack/sync/real_fft.h"
 
 namespace varneth::pack {
 
-inline constexpr int kSpeechSampleRate = 16000;
 inline constexpr int kSpeechFrameMs = 10;
 inline constexpr int kSpeechFrameSamples = kSpeechSampleRate / 1000 * kSpeechFrameMs;
 

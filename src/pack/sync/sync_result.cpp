@@ -41,6 +41,42 @@ std::string SyncRefusalText(const SyncResult& result) {
     return {};
 }
 
+std::string_view SyncRefusalName(SyncRefusal refusal) {
+    switch (refusal) {
+        case SyncRefusal::None:
+            return {};
+        case SyncRefusal::NoSpokenLines:
+            return "no-spoken-lines";
+        case SyncRefusal::NoReference:
+            return "no-reference";
+        case SyncRefusal::TooFewAnchors:
+            return "too-few-anchors";
+        case SyncRefusal::PoorFit:
+            return "poor-fit";
+        case SyncRefusal::SmallGain:
+            return "small-gain";
+    }
+    return {};
+}
+
+std::string_view SyncRefusalMessage(SyncRefusal refusal) {
+    switch (refusal) {
+        case SyncRefusal::None:
+            return {};
+        case SyncRefusal::NoSpokenLines:
+            return "字幕中没有可对齐的对白";
+        case SyncRefusal::NoReference:
+            return "视频中没有可对齐的语音或文字字幕";
+        case SyncRefusal::TooFewAnchors:
+            return "视频自带字幕中能逐字对上的行太少";
+        case SyncRefusal::PoorFit:
+            return "字幕与视频对不上，可能不是这一集";
+        case SyncRefusal::SmallGain:
+            return "时间已经吻合，无需调整";
+    }
+    return {};
+}
+
 std::string SyncSummary(const SyncResult& result) {
     std::string text = "offset " + Seconds(result.map.offsetMs);
     if (result.map.frameRate)

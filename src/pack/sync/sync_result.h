@@ -4,8 +4,9 @@
 // result still carries the map it found, so that a user who insists can have it applied.
 #include <cstddef>
 #include <string>
+#include <string_view>
 
-#include "pack/sync/time_map.h"
+#include "pack/subtitle/time_map.h"
 
 namespace varneth::pack {
 
@@ -41,6 +42,10 @@ struct SyncResult {
 
 // "the subtitle has no spoken lines to align", with the figures where they tell why.
 std::string SyncRefusalText(const SyncResult& result);
+// The refusal's name, as the tool's JSON gives it ("poor-fit"); empty for None.
+std::string_view SyncRefusalName(SyncRefusal refusal);
+// Why, in the user's words (Chinese, UTF-8); empty for None.
+std::string_view SyncRefusalMessage(SyncRefusal refusal);
 // "offset +1.250 s, 25 -> 23.976, 1 split; fit 31% -> 92%".
 std::string SyncSummary(const SyncResult& result);
 

@@ -136,6 +136,15 @@ std::string AnchorKey(std::string_view text) {
     return key;
 }
 
+bool HasEnglishToAnchor(const SubtitleDocument& document) {
+    const std::vector<char> spoken = SpokenCues(document);
+    std::size_t keyed = 0;
+    for (std::size_t i = 0; i < document.cues.size() && keyed < kMinAnchors; ++i)
+        if (spoken[i] && !AnchorKey(EnglishOf(document.cues[i], document.format)).empty())
+            ++keyed;
+    return keyed >= kMinAnchors;
+}
+
 SyncResult AlignToText(const SubtitleDocument& document, std::span<const ReferenceCue> reference) {
     SyncResult result;
     const std::vector<char> spoken = SpokenCues(document);

@@ -25,6 +25,10 @@ struct ReferenceCue {
 
 SyncResult AlignToText(const SubtitleDocument& document, std::span<const ReferenceCue> reference);
 
+// Whether enough of the subtitle's spoken lines are English to be anchors: without them the
+// video's text track is not worth reading.
+bool HasEnglishToAnchor(const SubtitleDocument& document);
+
 // The words of an English line as anchors compare them: lower case, letters and digits, one
 // space between words; "" when too short to be told from another line ("Yes.", "What?").
 std::string AnchorKey(std::string_view text);

@@ -1,31 +1,86 @@
 #include "capped_self.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string_view>
 
 #include "arguments.h"
 #include "commands.h"
 #include "console.h"
+#include "pack/episodes/folder_videos.h"
 #include "pack/system/files_by_name.h"
 #include "pack/system/utf8_path.h"
 #include "platform/child_extraction_record.h"
 #include "platform/pack_process.h"
+#include "sync_command.h"
 
 namespace varneth::pack::tool {
 namespace {
 
 constexpr std::string_view kClearLine = "\r\033[K";
 
-// An extraction writes a whole pack and converts its subtitles: the window's extraction caps. The
-// rest looks into a pack: the window's look caps.
-platform::ChildCaps CapsOf(const std::string& command) {
-    return command == "extract" || command == "run-plan" ? platform::PackExtractCaps()
-                                                         : platform::PackLookCaps();
+platform::ChildCancel* runningCancel = nullptr;
+
+// The videos' lengths as their headers state them, read in one look-capped child; 0 for a video
+// whose header says nothing or cannot be read (its sync then fails on its own).
+std::vector<std::int64_t> VideoLengths(const std::vector<std::string>& videos) {
+    std::vector<std::int64_t> lengths(videos.size(), 0);
+    if (videos.empty())
+        return lengths;
+    std::vector<std::string> arguments{kNoLimitsFlag, "video-length"};
+    arguments.insert(arguments.end(), videos.begin(), videos.end());
+    const platform::PackToolRun run{{}, platform::PackLookCaps()};
+    const platform::PackToolResult result = platform::RunPackTool(arguments, run, runningCancel);
+    if (!result.error.ok())
+        return lengths;
+    const char* at = result.child.output.c_str();
+    for (std::int64_t& length : lengths) {
+        char* end = nullptr;
+        length = std::strtoll(at, &end, 10);
+        if (end == at)
+            break;
+        at = end;
+    }
+    return lengths;
 }
 
-platform::ChildCancel* runningCancel = nullptr;
+// The videos an extraction names its subtitles for, when it syncs them too.
+std::vector<std::string> VideosToSync(const std::vector<std::string>& args) {
+    if (std::find(args.begin(), args.end(), "--sync") == args.end())
+        return {};
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == "--for-video")
+            return {args[i + 1]};
+        if (args[i] == "--episodes") {
+            std::vector<std::string> videos;
+            for (const FolderVideo& video : ListFolderVideos(PathFromUtf8(args[i + 1])).videos)
+                videos.push_back(Utf8FromPath(video.path));
+            return videos;
+        }
+    }
+    return {};
+}
+
+// An extraction writes a whole pack and converts its subtitles: the window's extraction caps,
+// with a sync's for each video it syncs to. A sync: caps by its video's length. The rest looks
+// into a pack: the window's look caps.
+platform::ChildCaps CapsOf(const std::string& command, const std::vector<std::string>& args) {
+    if (command == "sync") {
+        const SyncCommand sync = ReadSyncCommand(args);
+        return platform::SyncCaps(
+            sync.error.empty() ? VideoLengths({Utf8FromPath(sync.request.video)}).front() : 0);
+    }
+    if (command == "extract" || command == "run-plan") {
+        platform::ChildCaps caps = platform::PackExtractCaps();
+        for (const std::int64_t length : VideoLengths(VideosToSync(args)))
+            caps = platform::CapsOfBoth(caps, platform::SyncCaps(length));
+        return caps;
+    }
+    return platform::PackLookCaps();
+}
 
 // An interrupt ends the child from here: the child is in a group of its own, which the
 // terminal's interrupt does not reach.
@@ -35,9 +90,15 @@ void OnInterrupt(int) {
     }
 }
 
-// The folder an extraction writes into, from its arguments; empty for other commands.
+// The folder an extraction or a sync writes into, from its arguments; empty for other commands.
 std::filesystem::path TargetFolder(const std::string& command,
                                    const std::vector<std::string>& args) {
+    if (command == "sync") {
+        const SyncCommand sync = ReadSyncCommand(args);
+        if (!sync.error.empty() || sync.request.out.empty())
+            return {};
+        return sync.request.out.has_parent_path() ? sync.request.out.parent_path() : ".";
+    }
     if (command != "extract") {
         return {};
     }
@@ -50,12 +111,15 @@ std::filesystem::path TargetFolder(const std::string& command,
 }
 
 // A child ended from outside (a cap, an interrupt) could not remove the file it was writing: the
-// target folder loses its temporary files, and nothing else. Folders are entered, links never.
-void RemoveLeftParts(const std::filesystem::path& folder) {
+// target folder loses its temporary files, and nothing else. An extraction's folders are entered,
+// links never; a sync wrote in its one folder only.
+void RemoveLeftParts(const std::filesystem::path& folder, bool withSubfolders) {
     namespace fs = std::filesystem;
     std::error_code error;
     for (auto it = fs::recursive_directory_iterator(folder, error);
          !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (!withSubfolders)
+            it.disable_recursion_pending();
         if (platform::IsPartName(Utf8FromPath(it->path().filename())) &&
             it->is_regular_file(error) && !it->is_symlink(error)) {
             native::RemoveFile(it->path());
@@ -66,8 +130,8 @@ void RemoveLeftParts(const std::filesystem::path& folder) {
 }  // namespace
 
 bool ReadsAPack(const std::string& command) {
-    for (std::string_view known :
-         {"sniff", "list", "match", "extract", "read", "languages", "run-plan"}) {
+    for (std::string_view known : {"sniff", "list", "match", "extract", "read", "languages",
+                                   "run-plan", "sync", "video-length"}) {
         if (command == known) {
             return true;
         }
@@ -87,7 +151,12 @@ int RunCapped(const std::string& command, const std::vector<std::string>& args) 
     }
     arguments.push_back(command);
     arguments.insert(arguments.end(), args.begin(), args.end());
-    const platform::PackToolRun run{{}, CapsOf(command)};  // the tool beside this one: itself
+    platform::ChildCancel cancel;
+    runningCancel = &cancel;
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
+    // The tool beside this one: itself.
+    const platform::PackToolRun run{{}, CapsOf(command, args)};
     bool lineOpen = false;  // a progress line is drawn and not yet cleared
     const auto onLine = [&](platform::ChildStream stream, std::string_view line) {
         if (stream != platform::ChildStream::Error) {
@@ -102,14 +171,10 @@ int RunCapped(const std::string& command, const std::vector<std::string>& args) 
         }
         std::fflush(stderr);
     };
-    platform::ChildCancel cancel;
-    runningCancel = &cancel;
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
     const platform::PackToolResult result = platform::RunPackTool(arguments, run, &cancel, onLine);
     if (const std::filesystem::path folder = TargetFolder(command, args);
         !folder.empty() && result.child.end != platform::ChildEnd::Exited) {
-        RemoveLeftParts(folder);
+        RemoveLeftParts(folder, command == "extract");
     }
     if (lineOpen) {
         std::fwrite(kClearLine.data(), 1, kClearLine.size(), stderr);

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <optional>
 
 #include "arguments.h"
@@ -17,8 +18,10 @@
 #include "pack/extract/extraction.h"
 #include "pack/json/json_values.h"
 #include "pack/naming/printable_name.h"
+#include "pack/subtitle/subtitle_kind.h"
 #include "pack/system/files_by_name.h"
 #include "pack/system/utf8_path.h"
+#include "sync_command.h"
 
 namespace varneth::pack::tool {
 
@@ -209,7 +212,7 @@ int Extract(const std::vector<std::string>& args) {
          {"--to", "--entry", "--id", "--for-video", "--episodes", "--names-encoding"}) {
         withValue.push_back(name);
     }
-    const Parsed parsed = Parse(args, withValue, {"--keep-folders", "--overwrite"});
+    const Parsed parsed = Parse(args, withValue, {"--keep-folders", "--overwrite", "--sync"});
     if (!parsed.error.empty()) {
         return Usage(parsed.error);
     }
@@ -232,6 +235,9 @@ int Extract(const std::vector<std::string>& args) {
             }
             options.ids.push_back(*id);
         }
+    }
+    if (parsed.has("--sync") && options.forVideo.empty() && episodes.empty()) {
+        return Usage("--sync needs --for-video VIDEO or --episodes FOLDER");
     }
     if (!episodes.empty() && (!options.entries.empty() || !options.ids.empty())) {
         return Usage("--episodes takes every subtitle of the pack: no --entry or --id");
@@ -258,6 +264,7 @@ int Extract(const std::vector<std::string>& args) {
         };
     }
     ExtractResult result;
+    std::map<std::string, std::filesystem::path> videoOf;  // by the entry's id, when paired
     if (episodes.empty()) {
         result = ExtractPack(PathFromUtf8(*parsed.file), options, control);
     } else {
@@ -265,12 +272,39 @@ int Extract(const std::vector<std::string>& args) {
         if (!planned.error.ok()) {
             return Fail(planned.error);
         }
+        for (const EpisodePair& pair : planned.planned.match.pairs)
+            videoOf[pair.entry] = pair.video.path;
         result = ExtractByPlan(planned.planned.plan, control);
     }
     if (terminal) {
         std::fprintf(stderr, "\r\033[K%s", lineEnd);
     }
-    return Report(result);
+    const int status = Report(result);
+    // Subtitles left out (a special, a missing episode) do not keep the written ones from their
+    // videos; an error that ended the run does.
+    if (!parsed.has("--sync") || !result.error.ok()) {
+        return status;
+    }
+    std::vector<SubtitleForVideo> toSync;
+    for (const WrittenFile& file : result.written) {
+        const bool text = std::find(file.notes.begin(), file.notes.end(), FileNote::NotText) ==
+                              file.notes.end() &&
+                          IsConvertibleName(Utf8FromPath(file.file.filename()));
+        if (!text) {
+            continue;  // a bitmap subtitle or an index has no lines to move
+        }
+        if (!options.forVideo.empty()) {
+            toSync.push_back({file.file, options.forVideo});
+        } else if (const auto paired = videoOf.find(ToString(file.id)); paired != videoOf.end()) {
+            toSync.push_back({file.file, paired->second});
+        }
+    }
+    if (toSync.empty()) {
+        std::fprintf(stderr, "varneth-pack: --sync: no subtitle was named for a video\n");
+        return status != 0 ? status : kSyncRefusedStatus;
+    }
+    const int synced = SyncWritten(toSync, &interrupted);
+    return status != 0 ? status : synced;
 }
 
 }  // namespace varneth::pack::tool

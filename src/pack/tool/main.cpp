@@ -13,6 +13,7 @@
 #include "episode_commands.h"
 #include "pack/system/files_by_name.h"
 #include "pack/system/utf8_path.h"
+#include "sync_command.h"
 
 namespace {
 
@@ -24,8 +25,8 @@ constexpr const char* kUsage =
     "       varneth-pack match [--json] [CONVERSION...] PACK FOLDER\n"
     "       varneth-pack extract FILE --to DIR [--entry PATH]... [--id ID]...\n"
     "                    [--for-video VIDEO] [--keep-folders] [--overwrite]\n"
-    "                    [--names-encoding ENC] [CONVERSION...]\n"
-    "       varneth-pack extract FILE --episodes FOLDER [--overwrite] [CONVERSION...]\n"
+    "                    [--names-encoding ENC] [--sync] [CONVERSION...]\n"
+    "       varneth-pack extract FILE --episodes FOLDER [--overwrite] [--sync] [CONVERSION...]\n"
     "conversion, applied to every subtitle written:\n"
     "       --encoding keep|utf8|utf8-bom|gb18030  --script keep|simplified|traditional\n"
     "       --format keep|srt  --lines both|chinese|english|japanese  --shift MS  --fps FROM:TO\n"
@@ -34,15 +35,25 @@ constexpr const char* kUsage =
     "       --tags chs|iso (the language tags of names made for a video)\n"
     "       frame rates: 23.976, 24, 25, 29.97, 30\n"
     "match prints which subtitle goes beside which video and writes nothing\n"
+    "       varneth-pack sync [--json] [--audio-track N] [--no-text-track] [--force]\n"
+    "                    SUBTITLE VIDEO [--to OUT [--overwrite]] [--dry-run]\n"
+    "sync moves the subtitle onto the video's own English text track, else its speech: it prints\n"
+    "       the map and the fit and writes the retimed subtitle (to OUT, else beside the video,\n"
+    "       named for it); a fit refused (another episode, too little gain) writes nothing unless\n"
+    "       --force, with status 12. extract --sync does the same for each subtitle it names for\n"
+    "       a video (--for-video, --episodes)\n"
     "       varneth-pack read FILE --id ID [--max-bytes N]\n"
     "       varneth-pack languages [--names-encoding ENC] FILE\n"
     "       varneth-pack run-plan PLAN.json [--progress-json]\n"
     "exit status: 0 done, 1 read or write error, 2 usage, 3 encrypted, 4 damaged or truncated,\n"
     "             5 unsupported format, 6 a limit reached, 7 disk full, 8 no permission,\n"
-    "             9 cancelled, 10 not found, 11 too costly to read (out of memory)\n"
+    "             9 cancelled, 10 not found, 11 too costly to read (out of memory),\n"
+    "             12 sync refused\n"
     "limits: a pack is read with at most 512 MB of memory, 20 s of CPU and of wall time for a "
     "look,\n"
     "        60 s of CPU and 120 s of wall time for an extraction; past them the status is 11.\n"
+    "        A sync is read with 384 MB and 64 MB an hour of the video, 30 s of CPU and a minute\n"
+    "        an hour, a minute of wall time and ten minutes an hour.\n"
     "        --no-limits lifts them, for a pack you trust.\n";
 
 }  // namespace
@@ -93,6 +104,12 @@ int main(int argc, char** argv) {
     }
     if (command == "extract") {
         return varneth::pack::tool::Extract(args);
+    }
+    if (command == "sync") {
+        return varneth::pack::tool::Sync(args);
+    }
+    if (command == "video-length") {
+        return varneth::pack::tool::VideoLength(args);
     }
     if (int status = 0; varneth::pack::tool::RunChildCommand(command, args, status)) {
         return status;

@@ -64,6 +64,7 @@ PackOptionsPanel::PackOptionsPanel(const QString& packFolder, const PackWindowHo
       shiftBox_(new QDoubleSpinBox(this)),
       fpsFromBox_(RateBox(this, "fpsFrom")),
       fpsToBox_(RateBox(this, "fpsTo")),
+      syncBox_(new QCheckBox(QStringLiteral("按视频对齐"), this)),
       episodesButton_(new QPushButton(QStringLiteral("按剧集匹配…"), this)) {
     setObjectName(QStringLiteral("packOptions"));
     encodingBox_->setObjectName(QStringLiteral("targetEncoding"));
@@ -160,6 +161,8 @@ QLayout* PackOptionsPanel::MakeConversionRow() {
     row->addWidget(fpsFromBox_);
     row->addWidget(new QLabel(QStringLiteral("→"), this));
     row->addWidget(fpsToBox_);
+    row->addSpacing(8);
+    row->addWidget(syncBox_);
     row->addStretch(1);
     for (QComboBox* box : {formatBox_, linesBox_, fpsFromBox_, fpsToBox_})
         connect(box, &QComboBox::currentIndexChanged, this, &PackOptionsPanel::conversionChanged);
@@ -169,6 +172,9 @@ QLayout* PackOptionsPanel::MakeConversionRow() {
                                      static_cast<int>(pack::SubtitleTarget::Srt));
     });
     connect(dialogueOnlyBox_, &QCheckBox::toggled, this, &PackOptionsPanel::conversionChanged);
+    // Only a subtitle written for a video has a video to be heard against.
+    syncBox_->setObjectName(QStringLiteral("syncToVideo"));
+    UpdateSyncBox();
     return row;
 }
 
@@ -190,6 +196,7 @@ ExtractionChoice PackOptionsPanel::Choice() const {
     const auto to = static_cast<pack::FrameRate>(fpsToBox_->currentData().toInt());
     if (from != to)
         choice.subtitle.fps = pack::FrameRateChange{from, to};
+    choice.syncToVideo = syncBox_->isEnabled() && syncBox_->isChecked();
     return choice;
 }
 
@@ -221,6 +228,7 @@ void PackOptionsPanel::ProposeVideo(const QString& video) {
     folderEdit_->setEnabled(false);
     folderButton_->setEnabled(false);
     forgetVideoButton_->setVisible(true);
+    UpdateSyncBox();
 }
 
 void PackOptionsPanel::OnChooseEpisodes() {
@@ -241,6 +249,7 @@ void PackOptionsPanel::ProposeEpisodes(const QString& folder) {
     folderEdit_->setText(Shown(folder));
     folderEdit_->setEnabled(false);
     folderButton_->setEnabled(false);
+    UpdateSyncBox();
     emit episodesChanged();
 }
 
@@ -251,6 +260,7 @@ void PackOptionsPanel::ForgetEpisodes() {
     videoLabel_->clear();
     folderEdit_->setEnabled(true);
     folderButton_->setEnabled(true);
+    UpdateSyncBox();
     emit episodesChanged();
 }
 
@@ -261,6 +271,15 @@ void PackOptionsPanel::OnForgetVideo() {
     folderEdit_->setEnabled(true);
     folderButton_->setEnabled(true);
     forgetVideoButton_->setVisible(false);
+    UpdateSyncBox();
+}
+
+void PackOptionsPanel::UpdateSyncBox() {
+    const bool paired = !video_.isEmpty() || !episodes_.isEmpty();
+    syncBox_->setEnabled(paired);
+    syncBox_->setToolTip(paired ? QStringLiteral("解压后按视频自带的英文字幕或视频的语音调整时间；"
+                                                 "对不上的字幕保持原时间")
+                                : QStringLiteral("先按视频命名或按剧集匹配"));
 }
 
 }  // namespace varneth

@@ -28,6 +28,9 @@ struct ExtractionChoice {
     std::filesystem::path forVideo;  // empty: named as in the pack, in targetFolder
     std::filesystem::path episodes;  // a folder of videos to pair the subtitles with
     pack::SubtitleConversion subtitle;
+    // Each subtitle written for a video is then synchronised to it (only with a video or a
+    // folder of episodes).
+    bool syncToVideo = false;
     bool deletePack = false;
 };
 
@@ -53,6 +56,7 @@ class PackOptionsPanel : public QGroupBox {
     void OnChooseFolder();
     void OnChooseVideo();
     void OnForgetVideo();
+    void UpdateSyncBox();
 
     const PackWindowHooks& hooks_;
     const QString packFolder_;  // where the pack was saved, as the system writes it
@@ -71,6 +75,7 @@ class PackOptionsPanel : public QGroupBox {
     QDoubleSpinBox* shiftBox_;
     QComboBox* fpsFromBox_;
     QComboBox* fpsToBox_;
+    QCheckBox* syncBox_;
     QPushButton* episodesButton_;
     QString episodes_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <utility>
 
 #include <QFileInfo>
@@ -25,6 +26,7 @@
 #include "ui/pack/pack_jobs.h"
 #include "ui/pack/pack_options_panel.h"
 #include "ui/pack/pack_preview.h"
+#include "ui/pack/video_sync_run.h"
 
 namespace varneth {
 
@@ -234,6 +236,14 @@ void PackWindow::OnConversionChanged() {
     ShowEpisodes();  // names follow the format and the language kept
 }
 
+// What a run hands back to the window: the extraction, and the syncs that followed it.
+struct PackWindow::Finished {
+    pack::ExtractResult result;
+    std::size_t syncJobs = 0;  // the subtitles that were to be synchronised
+    std::vector<VideoSyncOutcome> synced;
+    bool syncCancelled = false;
+};
+
 void PackWindow::StartExtraction() {
     if (list_->CheckedIds().empty() || extracting_ || listing_)
         return;
@@ -273,18 +283,56 @@ void PackWindow::StartExtraction() {
     const bool unpairedLeft =
         std::any_of(extractedRows_.begin(), extractedRows_.end(),
                     [](const EpisodeRow& row) { return row.video == kNoVideo; });
+    // "按视频对齐": which video each written subtitle goes to, by its entry.
+    std::map<std::string, std::filesystem::path> videoOfEntry;
+    if (choice.syncToVideo && episodeVideos_) {
+        for (const EpisodeRow& row : extractedRows_)
+            if (row.video != kNoVideo &&
+                static_cast<std::size_t>(row.video) < episodeVideos_->size())
+                videoOfEntry[row.key] = (*episodeVideos_)[static_cast<std::size_t>(row.video)].path;
+    }
+    const bool sync = choice.syncToVideo;
+    const std::filesystem::path forVideo = choice.forVideo;
+    auto onSyncProgress = [this, jobs = jobs_.get(), lastPost](std::string text, std::int64_t at,
+                                                               std::int64_t length, bool first) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!first && now - *lastPost < std::chrono::milliseconds(50))
+            return;
+        *lastPost = now;
+        jobs->Post(
+            [this, text = std::move(text), at, length] { OnSyncProgress(text, at, length); });
+    };
     deletePack_ = choice.deletePack && !unpairedLeft;
     keptForUnpaired_ = choice.deletePack && unpairedLeft;
     SetRunning(true);
     status_->setText(QStringLiteral("正在解压……"));
     // Planned here, carried out by a capped child: it alone reads the pack.
-    extractionCancel_ =
-        jobs_->StartWithChildren([this, plan = std::move(plan), onProgress = std::move(onProgress)](
-                                     const platform::ChildCancel& cancel) -> PackJobs::Delivery {
+    extractionCancel_ = jobs_->StartWithChildren(
+        [this, plan = std::move(plan), onProgress = std::move(onProgress), sync, forVideo,
+         videoOfEntry = std::move(videoOfEntry), onSyncProgress = std::move(onSyncProgress)](
+            const platform::ChildCancel& cancel) -> PackJobs::Delivery {
             const platform::PackToolRun run{{}, platform::PackExtractCaps()};
-            auto result = std::make_shared<pack::ExtractResult>(
-                platform::ExtractInChild(plan, run, &cancel, onProgress));
-            return [this, result] { OnExtracted(*result); };
+            auto finished = std::make_shared<Finished>();
+            finished->result = platform::ExtractInChild(plan, run, &cancel, onProgress);
+            if (sync && finished->result.error.ok()) {
+                // Each written subtitle is then heard against its video, one child each, with
+                // caps of that video's length; the same cancel ends the one running.
+                const std::vector<VideoSyncJob> syncs =
+                    SyncJobsFor(finished->result, forVideo, videoOfEntry);
+                finished->syncJobs = syncs.size();
+                for (std::size_t i = 0; i < syncs.size() && !cancel.cancelled(); ++i) {
+                    const std::string text = SyncProgressText(i, syncs.size());
+                    onSyncProgress(text, 0, 0, true);
+                    finished->synced.push_back(
+                        {syncs[i],
+                         platform::SyncInChild(syncs[i].subtitle, syncs[i].video, {}, &cancel,
+                                               [&](std::int64_t at, std::int64_t length) {
+                                                   onSyncProgress(text, at, length, false);
+                                               })});
+                }
+                finished->syncCancelled = cancel.cancelled();
+            }
+            return [this, finished] { OnExtracted(*finished); };
         });
 }
 
@@ -300,7 +348,22 @@ void PackWindow::OnProgress(const pack::ExtractProgress& progress) {
         QStringLiteral("正在解压：%1").arg(FromUtf8(pack::LastPart(progress.currentEntry))));
 }
 
-void PackWindow::OnExtracted(const pack::ExtractResult& result) {
+void PackWindow::OnSyncProgress(const std::string& text, std::int64_t positionMs,
+                                std::int64_t durationMs) {
+    if (!extracting_)
+        return;
+    if (durationMs > 0) {
+        progress_->setRange(0, 1000);
+        progress_->setValue(
+            static_cast<int>(std::clamp<std::int64_t>(positionMs * 1000 / durationMs, 0, 1000)));
+    } else {
+        progress_->setRange(0, 0);
+    }
+    status_->setText(FromUtf8(text));
+}
+
+void PackWindow::OnExtracted(const Finished& finished) {
+    const pack::ExtractResult& result = finished.result;
     extractionCancel_.reset();
     SetRunning(false);
     const bool cancelled = result.error.kind == pack::PackErrorKind::Cancelled;
@@ -320,11 +383,16 @@ void PackWindow::OnExtracted(const pack::ExtractResult& result) {
                                      .arg(static_cast<qsizetype>(result.written.size()))
                                : QString());
     emit extractionEnded();
-    const QString summary =
-        FromUtf8(extractedRows_.empty()
-                     ? ExtractionSummary(result, deleted)
-                     : EpisodeSummary(result, *episodeVideos_, extractedRows_, deleted)) +
-        deleteFailure;
+    QString summary = FromUtf8(extractedRows_.empty() ? ExtractionSummary(result, deleted)
+                                                      : EpisodeSummary(result, *episodeVideos_,
+                                                                       extractedRows_, deleted)) +
+                      deleteFailure;
+    const QString syncSummary =
+        finished.syncJobs > 0
+            ? FromUtf8(VideoSyncSummary(finished.synced, finished.syncJobs, finished.syncCancelled))
+            : QString();
+    if (!syncSummary.isEmpty() && !summary.isEmpty())
+        summary += QStringLiteral("\n\n") + syncSummary;
     if (!summary.isEmpty() && !closeWhenDone_)
         ShowMessage(summary);
     // A complete extraction is the end of the pack's road; after an error, a cancel or an entry

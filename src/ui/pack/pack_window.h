@@ -90,7 +90,9 @@ class PackWindow : public QDialog {
     void StartExtraction();
     void CancelExtraction();
     void OnProgress(const pack::ExtractProgress& progress);
-    void OnExtracted(const pack::ExtractResult& result);
+    void OnSyncProgress(const std::string& text, std::int64_t positionMs, std::int64_t durationMs);
+    struct Finished;
+    void OnExtracted(const Finished& finished);
     void SetRunning(bool running);
     void ShowMessage(const QString& text);
 

@@ -144,6 +144,24 @@ TEST(SubtitleTiming, ShiftAndFrameRate) {
         EXPECT_EQ(ScaleTime(ScaleTime(ms, palToFilm), filmToPal), ms) << ms;
 }
 
+// A synchronisation's map moves the cues as found, before the user's own shift, which adds to it;
+// a cue moved before zero goes, as with a shift.
+TEST(SubtitleTiming, TimeMapBeforeTheShift) {
+    const std::string srt =
+        "1\n00:00:01,000 --> 00:00:02,000\nfirst\n\n"
+        "2\n00:10:00,000 --> 00:10:01,000\nafter the cut\n\n";
+    SubtitleConversion conversion;
+    conversion.timeMap.offsetMs = -2500;
+    conversion.timeMap.splits = {{300'000, 2'000}};
+    conversion.shiftMs = 250;
+    EXPECT_FALSE(conversion.changesNothing());
+    const ConvertedSubtitle converted = ConvertSubtitle(srt, conversion);
+    EXPECT_EQ(converted.text.find("first"), std::string::npos) << converted.text;
+    EXPECT_NE(converted.text.find("00:10:02,250 --> 00:10:03,250\nafter the cut"),
+              std::string::npos)
+        << converted.text;
+}
+
 TEST(SubtitleConversion, CommandLineWords) {
     SubtitleConversion conversion;
     EXPECT_EQ(ConversionArguments(conversion), "");

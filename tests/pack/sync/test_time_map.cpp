@@ -3,8 +3,8 @@
 // ASS file is written back with only the moved times changed.
 #include <gtest/gtest.h>
 
+#include "pack/subtitle/time_map.h"
 #include "pack/sync/spoken_cues.h"
-#include "pack/sync/time_map.h"
 
 namespace varneth::pack {
 namespace {

@@ -1,4 +1,4 @@
-#include "pack/sync/time_map.h"
+#include "pack/subtitle/time_map.h"
 
 #include <algorithm>
 

@@ -1,0 +1,107 @@
+#include "ui/pack/video_sync_run.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "pack/subtitle/subtitle_kind.h"
+#include "pack/system/utf8_path.h"
+
+namespace varneth {
+namespace {
+
+std::string Percent(double share) {
+    return std::to_string(static_cast<int>(share * 100 + 0.5)) + "%";
+}
+
+std::string Seconds(std::int64_t ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(std::llabs(ms)) / 1000.0);
+    return text;
+}
+
+std::string Clock(std::int64_t ms) {
+    char text[32];
+    const long long total = std::max<std::int64_t>(ms, 0);
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%03lld", total / 3'600'000,
+                  total / 60'000 % 60, total / 1000 % 60, total % 1000);
+    return text;
+}
+
+// "提前 2.50 秒，帧率 25:23.976，1 处分段，吻合度 31% → 92%（按语音）"
+std::string HowItMoved(const pack::SyncReport& report) {
+    std::string text = report.offsetMs == 0  ? std::string("时间不变")
+                       : report.offsetMs < 0 ? "提前 " + Seconds(report.offsetMs) + " 秒"
+                                             : "推后 " + Seconds(report.offsetMs) + " 秒";
+    if (!report.frameRate.empty())
+        text += "，帧率 " + report.frameRate;
+    if (report.splits > 0)
+        text += "，" + std::to_string(report.splits) + " 处分段";
+    text += "，吻合度 " + Percent(report.scoreBefore) + " → " + Percent(report.scoreAfter);
+    text += report.reference == "text track" ? "（按视频自带字幕）" : "（按语音）";
+    return text;
+}
+
+}  // namespace
+
+std::vector<VideoSyncJob> SyncJobsFor(
+    const pack::ExtractResult& result, const std::filesystem::path& forVideo,
+    const std::map<std::string, std::filesystem::path>& videoOfEntry) {
+    std::vector<VideoSyncJob> jobs;
+    for (const pack::WrittenFile& file : result.written) {
+        const bool text = std::find(file.notes.begin(), file.notes.end(),
+                                    pack::FileNote::NotText) == file.notes.end() &&
+                          pack::IsConvertibleName(pack::Utf8FromPath(file.file.filename()));
+        if (!text)
+            continue;
+        if (!forVideo.empty()) {
+            jobs.push_back({file.file, forVideo});
+        } else if (const auto video = videoOfEntry.find(pack::ToString(file.id));
+                   video != videoOfEntry.end()) {
+            jobs.push_back({file.file, video->second});
+        }
+    }
+    return jobs;
+}
+
+std::string SyncProgressText(std::size_t index, std::size_t count) {
+    std::string text = "正在分析视频声音…";
+    if (count > 1)
+        text += " 第" + std::to_string(index + 1) + "/" + std::to_string(count) + "集";
+    return text;
+}
+
+std::string VideoSyncSummary(const std::vector<VideoSyncOutcome>& outcomes, std::size_t jobs,
+                             bool cancelled) {
+    std::string text = "按视频对齐：\n";
+    const bool oneFilm = std::all_of(
+        outcomes.begin(), outcomes.end(),
+        [&](const VideoSyncOutcome& o) { return o.job.video == outcomes.front().job.video; });
+    for (const VideoSyncOutcome& outcome : outcomes) {
+        const pack::SyncReport& report = outcome.report;
+        text += pack::Utf8FromPath(outcome.job.subtitle.filename()) + "：";
+        if (report.accepted()) {
+            text += HowItMoved(report) + "\n";
+        } else {
+            text += "保持原时间——" + report.message;
+            if (report.refusal == "poor-fit" || report.refusal == "small-gain")
+                text += "（吻合度 " + Percent(report.scoreAfter) + "）";
+            text += "\n";
+        }
+        // One film: its first lines as they were and as they are now.
+        if (oneFilm && report.accepted())
+            for (const pack::SyncReportCue& cue : report.firstCues)
+                text += "  " + Clock(cue.beforeMs) + " → " + Clock(cue.afterMs) + "  " + cue.text +
+                        "\n";
+    }
+    if (cancelled) {
+        const std::size_t rest = jobs - std::min(jobs, outcomes.size());
+        text += rest > 0 ? "已取消对齐，其余 " + std::to_string(rest) + " 个字幕保持原时间。\n"
+                         : std::string("已取消对齐。\n");
+    }
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
+}  // namespace varneth
