@@ -3,6 +3,7 @@
 // summary says how each moved, or why it kept its timing. The videos hold a real reading
 // (../shared), made at build time; the subtitles are its own cues, timed for another release.
 #include <QCheckBox>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include "pack/subtitle/subtitle_conversion.h"
@@ -63,10 +64,21 @@ class PackWindowSyncTest : public PackWindowTestBase {
         QTest::mouseClick(window->findChild<QPushButton*>("nameForVideo"), Qt::LeftButton);
         QVERIFY(sync->isEnabled());
         sync->setChecked(true);
+        const QString shots = qEnvironmentVariable("VARNETH_SHOTS_DIR");
+        if (!shots.isEmpty())
+            window->grab().save(shots + "/pack_window_sync.png");
         Extract(*window);
 
         QCOMPARE(recorder_.messages.size(), 1);
         const QString& summary = recorder_.messages[0];
+        if (!shots.isEmpty()) {
+            // As the window shows it: a box of plain text.
+            QMessageBox box(QMessageBox::NoIcon, QStringLiteral("字幕包"), summary,
+                            QMessageBox::Ok);
+            box.setTextFormat(Qt::PlainText);
+            box.show();
+            box.grab().save(shots + "/pack_window_sync_summary.png");
+        }
         QVERIFY2(summary.contains(QStringLiteral("按视频对齐：")), qPrintable(summary));
         QVERIFY2(summary.contains(QStringLiteral("Sonnet.2008.eng.srt：提前 2.")),
                  qPrintable(summary));
