@@ -30,7 +30,7 @@ std::vector<std::int64_t> VideoLengths(const std::vector<std::string>& videos) {
     std::vector<std::int64_t> lengths(videos.size(), 0);
     if (videos.empty())
         return lengths;
-    std::vector<std::string> arguments{kNoLimitsFlag, "video-length"};
+    std::vector<std::string> arguments{"video-length"};
     arguments.insert(arguments.end(), videos.begin(), videos.end());
     const platform::PackToolRun run{{}, platform::PackLookCaps()};
     const platform::PackToolResult result = platform::RunPackTool(arguments, run, runningCancel);
