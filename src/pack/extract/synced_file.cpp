@@ -131,6 +131,8 @@ SyncReport ReportOf(const SyncedFile& synced) {
         report.splits = result.map.splits.size();
         report.scoreBefore = result.scoreBefore;
         report.scoreAfter = result.scoreAfter;
+        report.startsBefore = result.startsBefore;
+        report.startsAfter = result.startsAfter;
         report.summary = SyncSummary(result);
         if (!result.accepted())
             report.summary += " (" + SyncRefusalText(result) + ")";

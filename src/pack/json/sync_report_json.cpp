@@ -40,6 +40,8 @@ std::string SyncReportToJson(const SyncReport& report) {
                              {"splits", report.splits},
                              {"scoreBefore", report.scoreBefore},
                              {"scoreAfter", report.scoreAfter},
+                             {"startsBefore", report.startsBefore},
+                             {"startsAfter", report.startsAfter},
                              {"summary", report.summary},
                              {"firstCues", std::move(cues)},
                              {"written", json::PathValue(report.written)}}}};
@@ -62,6 +64,8 @@ bool SyncReportFromJson(std::string_view text, SyncReport& out) {
         !json::GetNumber(s, "splits", report.splits) ||
         !GetDouble(s, "scoreBefore", report.scoreBefore) ||
         !GetDouble(s, "scoreAfter", report.scoreAfter) ||
+        !GetDouble(s, "startsBefore", report.startsBefore) ||
+        !GetDouble(s, "startsAfter", report.startsAfter) ||
         !json::GetString(s, "summary", report.summary) ||
         !json::GetPath(s, "written", report.written) || !s.contains("firstCues") ||
         !s["firstCues"].is_array())

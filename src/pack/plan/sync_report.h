@@ -31,7 +31,11 @@ struct SyncReport {
     std::size_t splits = 0;
     double scoreBefore = 0;
     double scoreAfter = 0;
-    std::string summary;  // "offset +1.250 s, 25 -> 23.976; fit 31% -> 92%", English
+    // Against speech: the share of cue starts that meet an onset of speech. Where speech is dense
+    // (a reading, a talk) the time score hardly moves and this is what tells a good fit.
+    double startsBefore = 0;
+    double startsAfter = 0;
+    std::string summary;  // "offset +1.250 s, 25:23.976; fit 31% -> 92%, starts 3% -> 70%"
     std::vector<SyncReportCue> firstCues;
     std::filesystem::path written;  // empty when nothing was written
 

@@ -84,7 +84,10 @@ std::string SyncSummary(const SyncResult& result) {
     if (!result.map.splits.empty())
         text += ", " + std::to_string(result.map.splits.size()) +
                 (result.map.splits.size() == 1 ? " split" : " splits");
-    return text + "; fit " + Percent(result.scoreBefore) + " -> " + Percent(result.scoreAfter);
+    text += "; fit " + Percent(result.scoreBefore) + " -> " + Percent(result.scoreAfter);
+    if (result.anchors == 0 && result.spokenCues > 0)
+        text += ", starts " + Percent(result.startsBefore) + " -> " + Percent(result.startsAfter);
+    return text;
 }
 
 }  // namespace varneth::pack

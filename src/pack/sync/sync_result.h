@@ -46,7 +46,7 @@ std::string SyncRefusalText(const SyncResult& result);
 std::string_view SyncRefusalName(SyncRefusal refusal);
 // Why, in the user's words (Chinese, UTF-8); empty for None.
 std::string_view SyncRefusalMessage(SyncRefusal refusal);
-// "offset +1.250 s, 25 -> 23.976, 1 split; fit 31% -> 92%".
+// "offset +1.250 s, 25:23.976, 1 split; fit 31% -> 92%, starts 3% -> 70%" (starts against speech).
 std::string SyncSummary(const SyncResult& result);
 
 }  // namespace varneth::pack

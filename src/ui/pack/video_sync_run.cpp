@@ -28,7 +28,7 @@ std::string Clock(std::int64_t ms) {
     return text;
 }
 
-// "提前 2.50 秒，帧率 25:23.976，1 处分段，吻合度 31% → 92%（按语音）"
+// "提前 2.50 秒，帧率 25:23.976，1 处分段，语音吻合 77% → 78%，句首吻合 0% → 67%（按语音）"
 std::string HowItMoved(const pack::SyncReport& report) {
     std::string text = report.offsetMs == 0  ? std::string("时间不变")
                        : report.offsetMs < 0 ? "提前 " + Seconds(report.offsetMs) + " 秒"
@@ -37,8 +37,14 @@ std::string HowItMoved(const pack::SyncReport& report) {
         text += "，帧率 " + report.frameRate;
     if (report.splits > 0)
         text += "，" + std::to_string(report.splits) + " 处分段";
-    text += "，吻合度 " + Percent(report.scoreBefore) + " → " + Percent(report.scoreAfter);
-    text += report.reference == "text track" ? "（按视频自带字幕）" : "（按语音）";
+    if (report.reference == "text track") {
+        text += "，吻合度 " + Percent(report.scoreBefore) + " → " + Percent(report.scoreAfter) +
+                "（按视频自带字幕）";
+    } else {
+        text += "，语音吻合 " + Percent(report.scoreBefore) + " → " + Percent(report.scoreAfter) +
+                "，句首吻合 " + Percent(report.startsBefore) + " → " + Percent(report.startsAfter) +
+                "（按语音）";
+    }
     return text;
 }
 
@@ -85,7 +91,7 @@ std::string VideoSyncSummary(const std::vector<VideoSyncOutcome>& outcomes, std:
         } else {
             text += "保持原时间——" + report.message;
             if (report.refusal == "poor-fit" || report.refusal == "small-gain")
-                text += "（吻合度 " + Percent(report.scoreAfter) + "）";
+                text += "（最佳吻合度 " + Percent(report.scoreAfter) + "）";
             text += "\n";
         }
         // One film: its first lines as they were and as they are now.
