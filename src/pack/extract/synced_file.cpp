@@ -1,5 +1,6 @@
 #include "pack/extract/synced_file.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "pack/encoding/subtitle_text.h"
@@ -51,7 +52,8 @@ std::vector<MovedCue> FirstSpokenCues(const SubtitleDocument& document, const Ti
     for (std::size_t i = 0; i < document.cues.size() && moved.size() < kMovedCuesShown; ++i) {
         const SubtitleCue& cue = document.cues[i];
         if (spoken[i])
-            moved.push_back({cue.startMs, MapTime(map, cue.startMs, cue.startMs),
+            moved.push_back({cue.startMs,
+                             std::max<std::int64_t>(0, MapTime(map, cue.startMs, cue.startMs)),
                              FirstLine(cue, document.format)});
     }
     return moved;
@@ -59,19 +61,16 @@ std::vector<MovedCue> FirstSpokenCues(const SubtitleDocument& document, const Ti
 
 PackError Write(const SyncFileRequest& request, std::string_view bytes,
                 std::filesystem::path& written) {
-    TargetFolder folder(request.out.parent_path().empty() ? std::filesystem::path(".")
-                                                          : request.out.parent_path());
+    TargetFolder folder(request.out.has_parent_path() ? request.out.parent_path()
+                                                      : std::filesystem::path("."));
     PartFile part;
     if (PackError error = part.Create(folder, {}); !error.ok())
         return error;
     if (PackError error = part.Write(bytes); !error.ok())
         return error;
+    // The name is wanted in the held folder itself, by the folder's own path.
     FreeNames names;
-    std::filesystem::path name;
-    PackError error = part.Commit(request.out.filename(), request.overwrite, names, name);
-    if (error.ok())
-        written = request.out.parent_path() / name;
-    return error;
+    return part.Commit(folder.path() / request.out.filename(), request.overwrite, names, written);
 }
 
 }  // namespace

@@ -69,9 +69,16 @@ TEST(VarnethPackSync, MovesTheSubtitleOntoTheVideosSpeech) {
     EXPECT_EQ(report.written, folder / "out.srt");
     EXPECT_NEAR(static_cast<double>(FirstSpokenStart(folder / "out.srt")), kFirstLineMs, 100);
 
-    // Without --to, beside the video and named for it; the text printed for a person.
-    const ToolRun beside = RunTool(
-        {"sync", (folder / "sonnet.eng.srt").string(), (folder / "Sonnet.2008.mkv").string()});
+    // Without --to, beside the video and named for it; the text printed for a person. Names
+    // relative to the working folder, as a user types them.
+    const std::filesystem::path working = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    const ToolRun beside = RunTool({"sync", "sonnet.eng.srt", "Sonnet.2008.mkv"});
+    const ToolRun relative =
+        RunTool({"sync", "sonnet.eng.srt", "Sonnet.2008.mkv", "--to", "in/r.srt"});
+    std::filesystem::current_path(working);
+    EXPECT_EQ(relative.status, 0) << relative.err;
+    EXPECT_NEAR(static_cast<double>(FirstSpokenStart(folder / "in" / "r.srt")), kFirstLineMs, 100);
     ASSERT_EQ(beside.status, 0) << beside.err;
     EXPECT_NE(beside.out.find("reference: speech"), std::string::npos) << beside.out;
     EXPECT_NEAR(static_cast<double>(FirstSpokenStart(folder / "Sonnet.2008.eng.srt")), kFirstLineMs,
