@@ -105,16 +105,18 @@ PackOptionsPanel::PackOptionsPanel(const QString& packFolder, const PackWindowHo
     grid->addLayout(boxes, 0, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("格式："), this), 1, 0);
     grid->addLayout(MakeConversionRow(), 1, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("保存到："), this), 2, 0);
-    grid->addWidget(folderEdit_, 2, 1);
-    grid->addWidget(folderButton_, 2, 2);
+    grid->addWidget(new QLabel(QStringLiteral("时间："), this), 2, 0);
+    grid->addLayout(timeRow_, 2, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("保存到："), this), 3, 0);
+    grid->addWidget(folderEdit_, 3, 1);
+    grid->addWidget(folderButton_, 3, 2);
     auto* video = new QHBoxLayout;
     video->addWidget(videoButton_);
     video->addWidget(episodesButton_);
     video->addWidget(videoLabel_, 1);
     video->addWidget(forgetVideoButton_);
-    grid->addLayout(video, 3, 1, 1, 2);
-    grid->addWidget(deletePackBox_, 4, 1, 1, 2);
+    grid->addLayout(video, 4, 1, 1, 2);
+    grid->addWidget(deletePackBox_, 5, 1, 1, 2);
     grid->setColumnStretch(1, 1);
 
     connect(folderButton_, &QPushButton::clicked, this, &PackOptionsPanel::OnChooseFolder);
@@ -123,9 +125,9 @@ PackOptionsPanel::PackOptionsPanel(const QString& packFolder, const PackWindowHo
     connect(episodesButton_, &QPushButton::clicked, this, &PackOptionsPanel::OnChooseEpisodes);
 }
 
-// "格式" (keep or SRT, and for SRT whether only dialogue and songs stay), "双语" (both lines, or
-// one language) and "时间" (a shift in seconds and a frame-rate change), applied to every subtitle
-// chosen.
+// "格式" (keep or SRT, and for SRT whether only dialogue and songs stay) and "双语" (both lines, or
+// one language) on one row, and "时间" (a shift in seconds, a frame-rate change, and the sync to
+// the video) on the next (timeRow_), applied to every subtitle chosen.
 QLayout* PackOptionsPanel::MakeConversionRow() {
     formatBox_->setObjectName(QStringLiteral("subtitleFormat"));
     formatBox_->addItem(QStringLiteral("保持原样"), static_cast<int>(pack::SubtitleTarget::Keep));
@@ -154,16 +156,19 @@ QLayout* PackOptionsPanel::MakeConversionRow() {
     row->addSpacing(16);
     row->addWidget(new QLabel(QStringLiteral("双语："), this));
     row->addWidget(linesBox_);
-    row->addSpacing(16);
-    row->addWidget(new QLabel(QStringLiteral("时间："), this));
-    row->addWidget(shiftBox_);
-    row->addWidget(new QLabel(QStringLiteral("帧率"), this));
-    row->addWidget(fpsFromBox_);
-    row->addWidget(new QLabel(QStringLiteral("→"), this));
-    row->addWidget(fpsToBox_);
-    row->addSpacing(8);
-    row->addWidget(syncBox_);
     row->addStretch(1);
+    // Time on a row of its own: with the sync beside them, format and time on one row would
+    // widen the window past a laptop's screen at 150 %.
+    timeRow_ = new QHBoxLayout;
+    timeRow_->addWidget(shiftBox_);
+    timeRow_->addSpacing(8);
+    timeRow_->addWidget(new QLabel(QStringLiteral("帧率"), this));
+    timeRow_->addWidget(fpsFromBox_);
+    timeRow_->addWidget(new QLabel(QStringLiteral("→"), this));
+    timeRow_->addWidget(fpsToBox_);
+    timeRow_->addSpacing(16);
+    timeRow_->addWidget(syncBox_);
+    timeRow_->addStretch(1);
     for (QComboBox* box : {formatBox_, linesBox_, fpsFromBox_, fpsToBox_})
         connect(box, &QComboBox::currentIndexChanged, this, &PackOptionsPanel::conversionChanged);
     connect(shiftBox_, &QDoubleSpinBox::valueChanged, this, &PackOptionsPanel::conversionChanged);

@@ -15,6 +15,7 @@
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -76,6 +77,7 @@ class PackOptionsPanel : public QGroupBox {
     QComboBox* fpsFromBox_;
     QComboBox* fpsToBox_;
     QCheckBox* syncBox_;
+    QHBoxLayout* timeRow_ = nullptr;
     QPushButton* episodesButton_;
     QString episodes_;
 };
