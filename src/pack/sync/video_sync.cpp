@@ -5,6 +5,7 @@
 
 #include "pack/media/audio_track_samples.h"
 #include "pack/media/text_track_cues.h"
+#include "pack/media/track_choice.h"
 #include "pack/media/video_probe.h"
 #include "pack/sync/speech_alignment.h"
 #include "pack/sync/speech_detector.h"
@@ -17,24 +18,14 @@ namespace {
 // An English text track, as a player would pick it: the default one first. A track without a
 // language tag may be English too; whether it is shows in the anchors, so it is tried last.
 int EnglishTextTrack(const VideoFacts& facts) {
-    int untagged = -1;
-    int english = -1;
-    bool englishDefault = false;
-    for (const MediaTrack& track : facts.tracks) {
-        if (track.kind != TrackKind::Subtitle || !track.text || !track.decodable)
-            continue;
-        const bool isEnglish = text::EqualsAsciiNoCase(track.language, "eng") ||
-                               text::EqualsAsciiNoCase(track.language, "en");
-        const bool isUntagged =
-            track.language.empty() || text::EqualsAsciiNoCase(track.language, "und");
-        if (isEnglish && (english < 0 || (track.isDefault && !englishDefault))) {
-            english = track.index;
-            englishDefault = track.isDefault;
-        }
-        if (isUntagged && untagged < 0)
-            untagged = track.index;
-    }
-    return english >= 0 ? english : untagged;
+    for (const char* english : {"eng", "en"})
+        if (const TrackChoice choice = ChooseTextTrack(facts, -1, english); choice.error.ok())
+            return choice.index;
+    for (const MediaTrack& track : facts.tracks)
+        if (track.kind == TrackKind::Subtitle && track.text && track.decodable &&
+            (track.language.empty() || text::EqualsAsciiNoCase(track.language, "und")))
+            return track.index;
+    return -1;
 }
 
 // The text track's answer, or nothing when it cannot serve: too few anchors, or no lines.

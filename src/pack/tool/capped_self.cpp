@@ -111,15 +111,13 @@ std::filesystem::path TargetFolder(const std::string& command,
 }
 
 // A child ended from outside (a cap, an interrupt) could not remove the file it was writing: the
-// target folder loses its temporary files, and nothing else. An extraction's folders are entered,
-// links never; a sync wrote in its one folder only.
-void RemoveLeftParts(const std::filesystem::path& folder, bool withSubfolders) {
+// target folder loses its temporary files, and nothing else. Folders are entered, links never.
+// (A sync writes in its one folder: platform::RemoveLeftPartsIn.)
+void RemoveLeftParts(const std::filesystem::path& folder) {
     namespace fs = std::filesystem;
     std::error_code error;
     for (auto it = fs::recursive_directory_iterator(folder, error);
          !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-        if (!withSubfolders)
-            it.disable_recursion_pending();
         if (platform::IsPartName(Utf8FromPath(it->path().filename())) &&
             it->is_regular_file(error) && !it->is_symlink(error)) {
             native::RemoveFile(it->path());
@@ -174,7 +172,10 @@ int RunCapped(const std::string& command, const std::vector<std::string>& args) 
     const platform::PackToolResult result = platform::RunPackTool(arguments, run, &cancel, onLine);
     if (const std::filesystem::path folder = TargetFolder(command, args);
         !folder.empty() && result.child.end != platform::ChildEnd::Exited) {
-        RemoveLeftParts(folder, command == "extract");
+        if (command == "sync")
+            platform::RemoveLeftPartsIn(folder);
+        else
+            RemoveLeftParts(folder);
     }
     if (lineOpen) {
         std::fwrite(kClearLine.data(), 1, kClearLine.size(), stderr);
