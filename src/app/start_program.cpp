@@ -7,6 +7,7 @@
 #include "app/dialog_translation.h"
 #include "app/main_window.h"
 #include "app/qt_desktop.h"
+#include "ui/browser/listing_loader.h"
 #include "ui/common/shared_state.h"
 
 namespace varneth {
@@ -42,7 +43,7 @@ void CleanUpAtExit(SharedState& state) {
 }
 
 int StartProgram(const ProgramSetup& setup) {
-    RegisterDesignFontSubstitutions();
+    PrepareDesignFonts();
     const DialogTranslation chineseDialogs;  // missing: Qt's dialogs stay in English
     QtDesktop realDesktop;
     SharedState state;
@@ -50,6 +51,10 @@ int StartProgram(const ProgramSetup& setup) {
     CleanUpRegistration cleanUp(state);  // runs after the window below is gone
 
     auto window = std::make_unique<MainWindow>(state);
+    // The first page's fetch waits for the window's first frame. Started at once, its worker
+    // loads the transfer library and shakes hands with the site while the window lays out its
+    // text: on two cores that put off the first frame by a third, and the rows came no sooner.
+    window->loader().HoldFetchesUntilPainted(window.get());
     window->OnMainWindowCreated();
     window->show();
     if (setup.onShown)

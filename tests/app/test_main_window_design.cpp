@@ -143,7 +143,7 @@ class MainWindowDesignTest : public QObject {
         for (const Caption& b : buttons) {
             auto* button = w.Find<QPushButton>(b.name);
             QCOMPARE(button->text(), U(b.text));
-            QCOMPARE(button->font().family(), U(b.font));
+            QCOMPARE(button->font().family(), DesignFamily(b.font));
             QCOMPARE(button->font().pixelSize(), 14);
             QCOMPARE(button->font().bold(), b.bold);
             QCOMPARE(button->isEnabled(), b.enabled);
@@ -151,7 +151,7 @@ class MainWindowDesignTest : public QObject {
         QLabel* label = w.label();
         QCOMPARE(label->text(), QString());
         QCOMPARE(label->textFormat(), Qt::PlainText);
-        QCOMPARE(label->font().family(), U(kFontYaHei));
+        QCOMPARE(label->font().family(), DesignFamily(kFontYaHei));
         QCOMPARE(label->font().pixelSize(), 14);
         QVERIFY(!label->font().bold());
 
@@ -190,17 +190,21 @@ class MainWindowDesignTest : public QObject {
     void designFontsAreSubstituted() {
         QFETCH(QString, design);
         QFETCH(QString, installed);
-        RegisterDesignFontSubstitutions();
+        PrepareDesignFonts();
         const QFont font = DesignFont(design.toUtf8().constData(), 19);
-        QCOMPARE(font.family(), design);  // the design keeps its own name
+        // Asked for by the design's name where that font is installed (always on Windows),
+        // else by the stand-in's; either way the stand-in is what this machine draws with.
+        QVERIFY(font.family() == design || font.family() == installed);
         QCOMPARE(QFontInfo(font).family(), installed);
         QCOMPARE(QFontInfo(font).pixelSize(), 19);
+        // The design's fonts are drawn as the rest of the program's text is.
+        QCOMPARE(font.hintingPreference(), QApplication::font().hintingPreference());
     }
 
     void listAsDesigned() {
         WindowOnSite w(*site_);
         QTreeWidget* list = w.list();
-        QCOMPARE(list->font().family(), U(kFontKai));
+        QCOMPARE(list->font().family(), DesignFamily(kFontKai));
         QCOMPARE(list->font().pixelSize(), 19);
         QVERIFY(!list->font().bold());
         QCOMPARE(list->columnCount(), 4);

@@ -1,8 +1,10 @@
 #include "ui/browser/listing_loader.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "text/codepage.h"
@@ -18,6 +20,9 @@ namespace {
 // had: three slots let the latest load start at once while two such workers finish, and bound
 // the threads of a user who pages faster than the site answers.
 constexpr std::size_t kMaxRunningLoads = 3;
+
+// A window that does not paint (it starts minimised) does not hold its list back for longer.
+constexpr int kMostHeldMs = 250;
 
 QString ForQt(const Text& text) {
     return QString::fromStdString(LocalToUtf8(text));
@@ -39,6 +44,29 @@ ListingLoader::ListingLoader(QTreeWidget* list, QLabel* pageLabel, QPushButton* 
 
 ListingLoader::~ListingLoader() {
     StopAllLoads();
+}
+
+void ListingLoader::HoldFetchesUntilPainted(QWidget* window) {
+    fetchesHeld_ = true;
+    heldFor_ = window;
+    window->installEventFilter(this);
+    QTimer::singleShot(kMostHeldMs, this, &ListingLoader::ReleaseFetches);
+}
+
+bool ListingLoader::eventFilter(QObject* watched, QEvent* event) {
+    // The window paints before its controls; queued, the release comes after the whole frame.
+    if (fetchesHeld_ && watched == heldFor_ && event->type() == QEvent::Paint)
+        QMetaObject::invokeMethod(this, &ListingLoader::ReleaseFetches, Qt::QueuedConnection);
+    return QObject::eventFilter(watched, event);
+}
+
+void ListingLoader::ReleaseFetches() {
+    if (!fetchesHeld_)
+        return;
+    fetchesHeld_ = false;
+    if (heldFor_)
+        heldFor_->removeEventFilter(this);
+    StartWaitingLoad();
 }
 
 void ListingLoader::StopAllLoads() {
@@ -69,7 +97,7 @@ void ListingLoader::StartListingLoad(int page) {
 }
 
 void ListingLoader::StartWaitingLoad() {
-    if (!waiting_ || running_.size() >= kMaxRunningLoads || workers_.Stopping())
+    if (fetchesHeld_ || !waiting_ || running_.size() >= kMaxRunningLoads || workers_.Stopping())
         return;
     const WaitingLoad load = *std::exchange(waiting_, std::nullopt);
     auto cancel = std::make_shared<platform::TransferCancel>();

@@ -7,6 +7,7 @@
 // once, and only a few run at a time: the latest waits for a free slot, and takes the place of
 // any earlier request still waiting.
 #include <QObject>
+#include <QPointer>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,6 +23,7 @@
 class QLabel;
 class QPushButton;
 class QTreeWidget;
+class QWidget;
 
 namespace varneth {
 
@@ -38,6 +40,10 @@ class ListingLoader : public QObject {
     // Starts loading page `page` of the category in ListBaseUrl: empties the list at once and
     // returns; the rows arrive later.
     void StartListingLoad(int page);
+    // Holds every fetch back until `window` has painted its first frame (or a quarter of a second
+    // has passed, for a window that starts minimised). The loads are asked for as before; only
+    // their workers wait.
+    void HoldFetchesUntilPainted(QWidget* window);
     // Cancels the running loads and joins their workers; later starts are ignored.
     void StopAllLoads();
     // Loads not yet handed back to the GUI thread.
@@ -49,9 +55,13 @@ class ListingLoader : public QObject {
     // A load has come back; `installed` is false when a later request had superseded it.
     void loadEnded(bool installed);
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private slots:
     // Queued from the workers: takes every finished page out of the mailbox.
     void DeliverArrivals();
+    void ReleaseFetches();
 
   private:
     struct Arrival {
@@ -78,6 +88,8 @@ class ListingLoader : public QObject {
     int pending_ = 0;
     std::vector<RunningLoad> running_;
     std::optional<WaitingLoad> waiting_;  // the latest request, when every slot was taken
+    bool fetchesHeld_ = false;
+    QPointer<QWidget> heldFor_;  // the window whose first frame the fetches wait for
     // Finished pages pass from the workers to the GUI thread through this mailbox, so that the
     // hand-over is ordered by a lock of ours rather than only by Qt's event queue.
     std::mutex mailboxMutex_;

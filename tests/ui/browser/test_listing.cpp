@@ -94,6 +94,26 @@ class ListingTest : public QObject {
         QVERIFY(requests[0].tls);
     }
 
+    // The program holds the first fetch until the window's first frame is painted; a window that
+    // never paints (started minimised) gets its list all the same.
+    void heldFetchesStartAfterTheFirstFrame_data() {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("shown") << true;
+        QTest::newRow("never painted") << false;
+    }
+    void heldFetchesStartAfterTheFirstFrame() {
+        QFETCH(bool, shown);
+        WindowOnSite w(*site_);
+        w.window->loader().HoldFetchesUntilPainted(w.window.get());
+        w.window->OnMainWindowCreated();
+        QCOMPARE(w.window->loader().PendingLoads(), 1);  // asked for at once
+        QCOMPARE(w.window->loader().RunningLoads(), 0);  // fetched later
+        if (shown)
+            w.window->show();
+        QVERIFY(w.WaitForLoads());
+        QCOMPARE(DifferenceFromRows(w, Rows(Category::All, 1)), QString());
+    }
+
     void pagingToTheLastPageAndBack() {
         WindowOnSite w(*site_);
         w.window->OnMainWindowCreated();
