@@ -7,24 +7,38 @@
 namespace varneth::pack {
 namespace {
 
-// Where the extension's dot stands in `path`, or npos.
+bool IsSeparator(char c) {
+    return c == '/' || c == '\\';
+}
+
+// Where the extension's dot stands in `path`, or npos. One pass back from the end, as far as the
+// dot: names are taken apart many times over when a season is paired.
 std::size_t ExtensionDot(std::string_view path) {
-    const std::string_view last = LastPart(path);
-    const std::size_t dot = last.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) {
-        return std::string_view::npos;
+    std::size_t end = path.size();
+    while (end > 0 && IsSeparator(path[end - 1]))
+        --end;
+    for (std::size_t i = end; i > 0; --i) {
+        const char c = path[i - 1];
+        if (IsSeparator(c))
+            return std::string_view::npos;
+        if (c == '.')  // a leading dot names a hidden file; it starts no extension
+            return i == 1 || IsSeparator(path[i - 2]) ? std::string_view::npos : i - 1;
     }
-    return std::size_t(last.data() - path.data()) + dot;
+    return std::string_view::npos;
 }
 
 }  // namespace
 
 std::string_view LastPart(std::string_view path) {
-    while (!path.empty() && (path.back() == '/' || path.back() == '\\')) {
+    while (!path.empty() && IsSeparator(path.back())) {
         path.remove_suffix(1);
     }
-    const auto slash = path.find_last_of("/\\");
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+    // A plain loop: find_last_of looks each character up in the set with a call of its own, and
+    // the episode reader takes every name of a season apart many times.
+    std::size_t start = path.size();
+    while (start > 0 && !IsSeparator(path[start - 1]))
+        --start;
+    return path.substr(start);
 }
 
 std::string_view ExtensionOf(std::string_view path) {
@@ -53,9 +67,11 @@ std::string WithExtension(std::string_view path, std::string_view extension) {
 }
 
 bool HasExtensionAmong(std::string_view path, std::span<const std::string_view> extensions) {
-    const std::string extension = text::AsciiLower(ExtensionOf(path));
+    const std::string_view extension = ExtensionOf(path);
     return !extension.empty() &&
-           std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
+           std::any_of(extensions.begin(), extensions.end(), [extension](std::string_view listed) {
+               return text::EqualsAsciiNoCase(extension, listed);
+           });
 }
 
 bool HasExtensionAmong(std::string_view path, std::initializer_list<std::string_view> extensions) {

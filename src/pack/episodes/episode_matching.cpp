@@ -1,7 +1,5 @@
 #include "pack/episodes/episode_matching.h"
 
-#include "pack/base/name_parts.h"
-
 #include <algorithm>
 #include <map>
 #include <set>
@@ -113,15 +111,22 @@ EpisodeDecisions DecideEpisodes(const std::vector<SubtitleToPair>& subtitles,
         videoNames.push_back(video.name);
     const std::vector<EpisodeName> videoRead = ReadEpisodeNames(videoNames);
 
-    // A lone number after the title counts where the title is the videos'.
+    // A lone number after the title counts where the title is the videos'. The titles are read
+    // only for a pack that has a name left unread.
+    const auto unread = [](const EpisodeName& read) {
+        return !read.episode && !read.range && !read.special && read.rule == EpisodeRule::None;
+    };
     std::set<std::string> titles;
-    for (std::size_t v = 0; v < videos.size(); ++v)
-        if (Regular(videoRead[v]))
-            if (std::string title = TitleOfVideo(CleanEpisodeName(videos[v].name)); !title.empty())
-                titles.insert(std::move(title));
+    if (std::any_of(subs.read.begin(), subs.read.end(), unread)) {
+        for (std::size_t v = 0; v < videos.size(); ++v)
+            if (Regular(videoRead[v]))
+                if (std::string title = TitleOfVideo(CleanEpisodeName(videos[v].name));
+                    !title.empty())
+                    titles.insert(std::move(title));
+    }
     for (std::size_t i = 0; i < subs.read.size() && !titles.empty(); ++i) {
         EpisodeName& read = subs.read[i];
-        if (read.episode || read.range || read.special || read.rule != EpisodeRule::None)
+        if (!unread(read))
             continue;
         if (const auto episode =
                 EpisodeAfterTitle(CleanEpisodeName(LastPart(subs.namingPaths[i])), titles)) {
@@ -208,15 +213,15 @@ EpisodeMatch MatchFromDecisions(const std::vector<SubtitleToPair>& subtitles,
         std::string name =
             namer.TargetNameFor(NamingPathOf(decided.namingPaths[i], subtitles[i].targetExtension),
                                 TagFromText(subtitles[i].tag));
-        std::filesystem::path target = namer.folder() / PathFromUtf8(name);
-        if (!NameFitsTheSystem(target.filename())) {
+        const std::filesystem::path file = PathFromUtf8(name);
+        if (!NameFitsTheSystem(file)) {
             match.unpaired.push_back({subtitles[i].entry, subtitles[i].path,
                                       UnpairedReason::NameTooLong, decision.read});
             continue;
         }
         pairsPerVideo[v].push_back({subtitles[i].entry, subtitles[i].path, videos[v],
-                                    std::move(target), ShownName(std::move(name)), decision.season,
-                                    *decision.read.episode, subtitles[i].tag});
+                                    namer.folder() / file, ShownName(std::move(name)),
+                                    decision.season, *decision.read.episode, subtitles[i].tag});
     }
 
     // By video, each in the subtitles' order.

@@ -97,8 +97,14 @@ inline Found ReadTail(std::string_view s, Number number, bool marks) {
     return found;
 }
 
+// A plain loop over the few bytes of `set`: string_view::find calls memchr for each test.
 inline bool IsAnyOf(char c, std::string_view set) {
-    return c != '\0' && set.find(c) != set.npos;
+    if (c == '\0')
+        return false;
+    for (const char member : set)
+        if (member == c)
+            return true;
+    return false;
 }
 
 }  // namespace varneth::pack::episode_scan
