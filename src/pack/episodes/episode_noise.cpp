@@ -53,9 +53,12 @@ void LowerAndNarrowDigits(std::string& s) {
     s.resize(out);
 }
 
+// `s` is a name's last part in lower case: its extension is all that follows the dot.
 void DropExtension(std::string& s) {
-    if (HasExtensionAmong(s, kExtensions))
-        s.resize(WithoutExtension(s).size());
+    const std::string_view extension = ExtensionOf(s);
+    if (!extension.empty() &&
+        std::find(kExtensions.begin(), kExtensions.end(), extension) != kExtensions.end())
+        s.resize(s.size() - extension.size() - 1);
 }
 
 // " (1)", " (2)": the name a file manager gives a second copy.

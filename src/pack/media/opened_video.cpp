@@ -14,6 +14,7 @@ extern "C" {
 
 #include "pack/base/pack_error.h"
 #include "pack/media/codecs_built_in.h"
+#include "pack/media/ffmpeg_library.h"
 #include "pack/media/printable_tag.h"
 #include "pack/system/files_by_name.h"
 #include "pack/system/read_only_file.h"
@@ -144,6 +145,9 @@ OpenedVideo::~OpenedVideo() {
 
 MediaError OpenedVideo::Open(const std::filesystem::path& file, const MediaLimits& limits,
                              const std::atomic<bool>* cancel, std::unique_ptr<OpenedVideo>& out) {
+    if (!FfmpegLoaded()) {
+        return {MediaErrorKind::CodecNotBuiltIn, "FFmpeg's libraries could not be loaded"};
+    }
     SetUpFfmpeg();
     const std::string name = Utf8FromPath(file);
     const native::FileFacts facts = native::LookAtFile(file);
