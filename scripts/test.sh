@@ -72,10 +72,11 @@ for target in build-fuzz/fuzz/fuzz_*; do
         seeds=("$top/../shared/fixtures/real-media")  # real recordings, read only
     fi
     echo "-- $name (${seconds}s)"
-    # A crafted pack can ask libarchive for a block of terabytes at once. In the program the
-    # child's memory cap refuses it, malloc returns null and libarchive reports the pack as
-    # damaged; here the same refusal must come as null too, not as the sanitizer's abort.
-    ASAN_OPTIONS="$ASAN_OPTIONS:allocator_may_return_null=1" \
+    # A crafted pack can ask libarchive (or xz for its dictionary) for gigabytes or terabytes at
+    # once. In the program the child's 512 MB memory cap refuses it, malloc returns null and
+    # libarchive reports the pack as damaged; here the same refusal must come as null too, below
+    # libFuzzer's own limit on one allocation, not as an abort.
+    ASAN_OPTIONS="$ASAN_OPTIONS:allocator_may_return_null=1:max_allocation_size_mb=512" \
     "$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -print_final_stats=0 \
         "$corpus" "${seeds[@]}" 2>"build-fuzz/$name.log" || { tail -50 "build-fuzz/$name.log"; exit 1; }
 done
