@@ -19,8 +19,10 @@ bool IsEncoded(char c) {
     return c >= kFirst && c <= kLast;
 }
 
-std::string MegabytesText(std::uint64_t bytes) {
-    return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB";
+std::string SizeText(std::uint64_t bytes) {
+    if (bytes >= (1u << 20) && bytes % (1u << 20) == 0)
+        return std::to_string(bytes >> 20) + " MB";
+    return std::to_string(bytes) + " bytes";
 }
 
 // One font's lines, decoded group by group as they come, its size counted before it is held.
@@ -139,10 +141,10 @@ EmbeddedFonts ReadEmbeddedFonts(std::string_view utf8, FontBytes keep,
             const std::uint64_t size = decoder->SizeAtEnd();
             if (size > limits.maxFontBytes)
                 return refuse("the font \"" + result.fonts.back().fileName + "\" is larger than " +
-                              MegabytesText(limits.maxFontBytes));
+                              SizeText(limits.maxFontBytes));
             if (sectionBytes + size > limits.maxSectionBytes)
                 return refuse("the fonts of the [Fonts] section are larger than " +
-                              MegabytesText(limits.maxSectionBytes) + " together");
+                              SizeText(limits.maxSectionBytes) + " together");
         }
     }
     finishFont();
