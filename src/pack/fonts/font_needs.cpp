@@ -79,10 +79,13 @@ AssFontNeeds ReadAssFontNeeds(std::string_view utf8, const EmbeddedFontLimits& l
     std::map<std::string, FamilyUse> uses;  // by the name in lower case
     std::map<std::string_view, std::size_t> undefinedStyles;
     std::size_t unnamed = 0;
+    bool tooMany = false;
 
     const SubtitleDocument document = ReadAss(utf8);
     for (std::size_t event = 0; event < document.cues.size(); ++event) {
         const SubtitleCue& cue = document.cues[event];
+        if (cue.endMs <= cue.startMs)
+            continue;
         const AssStyle* style = styles.Find(cue.style);
         // A player draws an event of a style the script lacks in its Default style.
         if (!style) {
@@ -98,7 +101,12 @@ AssFontNeeds ReadAssFontNeeds(std::string_view utf8, const EmbeddedFontLimits& l
                 ++unnamed;
                 return;
             }
-            FamilyUse& use = uses[text::AsciiLower(family)];
+            std::string key = text::AsciiLower(family);
+            if (uses.size() == kMaxFontFamilies && !uses.contains(key)) {
+                tooMany = true;
+                return;
+            }
+            FamilyUse& use = uses[std::move(key)];
             if (use.family.empty())
                 use.family = family;
             use.vertical = use.vertical || vertical;
@@ -111,6 +119,12 @@ AssFontNeeds ReadAssFontNeeds(std::string_view utf8, const EmbeddedFontLimits& l
     }
 
     needs.renames = ReadRenames(utf8);
+    needs.embedded = ReadEmbeddedFonts(utf8, FontBytes::SizesOnly, limits);
+    if (tooMany) {
+        needs.problem = "the script names more than " + std::to_string(kMaxFontFamilies) +
+                        " font families, more than any player is asked to find";
+        return needs;
+    }
     for (auto& [key, use] : uses) {
         FontFamilyNeed need;
         need.family = std::move(use.family);
@@ -139,7 +153,6 @@ AssFontNeeds ReadAssFontNeeds(std::string_view utf8, const EmbeddedFontLimits& l
     if (unnamed > 0)
         needs.notes.push_back(std::to_string(unnamed) +
                               " characters are drawn in a font no style or override names");
-    needs.embedded = ReadEmbeddedFonts(utf8, FontBytes::SizesOnly, limits);
     return needs;
 }
 

@@ -49,12 +49,18 @@ struct AssFontNeeds {
     std::vector<FontRename> renames;       // in file order
     EmbeddedFonts embedded;                // names and decoded sizes, no bytes
     std::vector<std::string> notes;        // what was taken on a guess, for the user
+    std::string problem;  // why no families are listed though the script names them; else empty
 };
+
+// More families than any real script names (a few dozen at most): past it the script is refused
+// rather than held in memory family by family.
+inline constexpr std::size_t kMaxFontFamilies = 1000;
 
 // Family names compare as players compare them: ASCII letters without case.
 bool SameFontFamily(std::string_view a, std::string_view b);
 
-// Never fails: a script with no styles or events needs nothing.
+// Never fails: a script with no styles or events needs nothing. Events that end before they
+// start are never shown and need nothing either.
 AssFontNeeds ReadAssFontNeeds(std::string_view utf8,
                               const EmbeddedFontLimits& limits = EmbeddedFontLimits{});
 

@@ -79,6 +79,9 @@ TEST(FontNeeds, EachRuleOfWhatIsDrawn) {
         {"a style the script lacks is drawn in Default", Dialogue("Nowhere", "u"), "Arial=u"},
         {"the style name is found with a leading '*' and in other letter case",
          Dialogue("*sign", "v"), "黑体(bold)@=v"},
+        {"an event that ends as it starts is never shown",
+         Dialogue("Default", "a") + "Dialogue: 0,0:00:02.00,0:00:02.00,Italic,,0,0,0,,never\n",
+         "Arial=a"},
         {"characters outside the BMP are kept whole", Dialogue("Default", "😀𠀀"), "Arial=😀𠀀"},
     };
     for (const Case& c : cases)
@@ -108,6 +111,20 @@ TEST(FontNeeds, WithoutADefaultStyleAnUnknownStyleNamesNoFont) {
     ASSERT_EQ(needs.notes.size(), 2u);
     EXPECT_NE(needs.notes[0].find("drawn in the player's own font"), std::string::npos);
     EXPECT_EQ(needs.notes[1], "2 characters are drawn in a font no style or override names");
+}
+
+TEST(FontNeeds, ThousandsOfFamiliesAreRefusedNotHeld) {
+    std::string text;
+    for (std::size_t i = 0; i <= kMaxFontFamilies; ++i)
+        text += "{\\fnF" + std::to_string(i) + "}x";
+    const AssFontNeeds needs = ReadAssFontNeeds(Script(Dialogue("Default", text)));
+    EXPECT_TRUE(needs.families.empty());
+    EXPECT_EQ(needs.problem,
+              "the script names more than 1000 font families, more than any "
+              "player is asked to find");
+    // One family fewer is a report.
+    text.erase(text.rfind("{"));
+    EXPECT_EQ(ReadAssFontNeeds(Script(Dialogue("Default", text))).families.size(), 1000u);
 }
 
 TEST(FontNeeds, RenameCommentsGiveTheRealFamily) {
