@@ -50,6 +50,8 @@ struct AssFontNeeds {
     EmbeddedFonts embedded;                // names and decoded sizes, no bytes
     std::vector<std::string> notes;        // what was taken on a guess, for the user
     std::string problem;  // why no families are listed though the script names them; else empty
+
+    bool operator==(const AssFontNeeds&) const = default;
 };
 
 // More families than any real script names (a few dozen at most): past it the script is refused
