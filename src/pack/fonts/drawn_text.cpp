@@ -12,24 +12,6 @@ bool IsLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// An override's number: an optional sign and digits; nullopt when it has none (which means
-// "back to the style" for "\b" and "\i").
-std::optional<int> TagNumber(std::string_view argument) {
-    argument = TrimAssSpaces(argument);
-    const bool negative = !argument.empty() && argument.front() == '-';
-    if (negative)
-        argument.remove_prefix(1);
-    if (argument.empty() || argument.front() < '0' || argument.front() > '9')
-        return std::nullopt;
-    int value = 0;
-    for (char c : argument.substr(0, 6)) {
-        if (c < '0' || c > '9')
-            break;
-        value = value * 10 + (c - '0');
-    }
-    return negative ? -value : value;
-}
-
 // Controls, and the byte-order mark an edited line may carry, draw nothing.
 bool IsDrawnCharacter(char32_t c) {
     return c >= 0x20 && !(c >= 0x7F && c <= 0x9F) && c != 0xFEFF;
@@ -69,7 +51,8 @@ void ApplyOverrides(std::string_view block, const AssStyle* lineStyle, const Sty
             state.font = to ? StyleFont(*to) : DrawnFont{};
             state.drawing = false;
         } else if (!tag.empty() && (tag.size() == 1 || !IsLetter(tag[1]))) {
-            const std::optional<int> value = TagNumber(tag.substr(1));
+            // No number means "back to the style" for "\b" and "\i".
+            const std::optional<int> value = AssInteger(tag.substr(1));
             if (tag[0] == 'b')
                 state.font.bold =
                     value ? IsBoldValue(*value) : lineStyle && IsBoldValue(lineStyle->bold);

@@ -1,6 +1,7 @@
 // ASS/SSA events into cues. The Format line of [Events] names the fields; without one the usual
 // V4+ order is taken. Comment lines are no cues; they stay in the source for writing back, and
 // those timed by syllable are kept aside as the lines of a song.
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 
@@ -53,13 +54,7 @@ std::int32_t LayerValue(std::string_view field) {
     field = TrimAssSpaces(field);
     if (StartsWithNoCase(field, "Marked="))
         field.remove_prefix(7);
-    std::int32_t value = 0;
-    for (char c : field.substr(0, 6)) {
-        if (c < '0' || c > '9')
-            break;
-        value = value * 10 + (c - '0');
-    }
-    return value;
+    return std::max<std::int32_t>(0, AssInteger(field).value_or(0));
 }
 
 }  // namespace

@@ -5,25 +5,6 @@
 #include "text/ascii.h"
 
 namespace varneth::pack {
-namespace {
-
-// A style's number field: an optional minus sign and up to six digits; anything else is 0.
-std::int32_t StyleNumber(std::string_view field) {
-    field = TrimAssSpaces(field);
-    const bool negative = !field.empty() && field.front() == '-';
-    if (negative)
-        field.remove_prefix(1);
-    std::int32_t value = 0;
-    for (char c : field.substr(0, 6)) {
-        if (c < '0' || c > '9')
-            break;
-        value = value * 10 + (c - '0');
-    }
-    return negative ? -value : value;
-}
-
-}  // namespace
-
 std::vector<std::string_view> AssFieldNames(std::string_view list) {
     std::vector<std::string_view> names;
     std::size_t pos = 0;
@@ -70,9 +51,9 @@ std::vector<AssStyle> ReadAssStyles(std::string_view utf8) {
             else if (EqualsAsciiNoCase(field, "Fontname"))
                 style.fontName = TrimAssSpaces(values[i]);
             else if (EqualsAsciiNoCase(field, "Bold"))
-                style.bold = StyleNumber(values[i]);
+                style.bold = AssInteger(values[i]).value_or(0);
             else if (EqualsAsciiNoCase(field, "Italic"))
-                style.italic = StyleNumber(values[i]);
+                style.italic = AssInteger(values[i]).value_or(0);
             else if (EqualsAsciiNoCase(field, "Alignment"))
                 style.alignment = AssAlignmentValue(values[i], legacy);
         }
