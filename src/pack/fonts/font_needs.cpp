@@ -92,7 +92,15 @@ AssFontNeeds ReadAssFontNeeds(std::string_view utf8, const EmbeddedFontLimits& l
             ++undefinedStyles[cue.style];
             style = fallback;
         }
+        // Characters come in runs of one font: the family found last is looked up once a run.
+        std::string_view lastName;
+        FamilyUse* last = nullptr;
         WalkDrawnText(cue.text, style, styles, [&](const DrawnFont& font, char32_t c) {
+            if (last && font.family.data() == lastName.data() &&
+                font.family.size() == lastName.size()) {
+                last->faces[(font.bold ? 1 : 0) + (font.italic ? 2 : 0)].insert(c);
+                return;
+            }
             std::string_view family = TrimAssSpaces(font.family);
             const bool vertical = !family.empty() && family.front() == '@';
             if (vertical)
@@ -115,6 +123,8 @@ AssFontNeeds ReadAssFontNeeds(std::string_view utf8, const EmbeddedFontLimits& l
                 use.lastEvent = event;
                 ++use.events;
             }
+            lastName = font.family;
+            last = &use;
         });
     }
 
