@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "pack/subtitle/ass_syntax.h"
+#include "text/ascii.h"
 #include "text/utf8_sequence.h"
 
 namespace varneth::pack {
@@ -18,6 +19,7 @@ bool IsDrawnCharacter(char32_t c) {
 }
 
 struct DrawingState {
+    const AssStyle* style = nullptr;  // the line's, or the one "\r" last returned to
     DrawnFont font;
     bool drawing = false;  // "\p1" and up: the text is drawing commands
 };
@@ -26,6 +28,7 @@ struct DrawingState {
 // inside "\t(...)" also to its closing parenthesis, so "\t(\fnX)" names "X".
 void ApplyOverrides(std::string_view block, const AssStyle* lineStyle, const StyleBook& styles,
                     DrawingState& state) {
+    const AssStyle*& base = state.style;
     int depth = 0;
     for (std::size_t i = 0; i < block.size();) {
         const char c = block[i];
@@ -43,21 +46,20 @@ void ApplyOverrides(std::string_view block, const AssStyle* lineStyle, const Sty
         i += 1 + tag.size();
         if (tag.starts_with("fn")) {
             const std::string_view name = TrimAssSpaces(tag.substr(2));
-            state.font.family = name.empty() && lineStyle ? lineStyle->fontName : name;
+            state.font.family = name.empty() && base ? base->fontName : name;
         } else if (tag.starts_with('r')) {
-            const AssStyle* to = styles.Find(TrimAssSpaces(tag.substr(1)));
-            if (!to)
-                to = lineStyle;
-            state.font = to ? StyleFont(*to) : DrawnFont{};
+            base = styles.Find(TrimAssSpaces(tag.substr(1)));
+            if (!base)
+                base = lineStyle;
+            state.font = base ? StyleFont(*base) : DrawnFont{};
             state.drawing = false;
         } else if (!tag.empty() && (tag.size() == 1 || !IsLetter(tag[1]))) {
             // No number means "back to the style" for "\b" and "\i".
             const std::optional<int> value = AssInteger(tag.substr(1));
             if (tag[0] == 'b')
-                state.font.bold =
-                    value ? IsBoldValue(*value) : lineStyle && IsBoldValue(lineStyle->bold);
+                state.font.bold = value ? IsBoldValue(*value) : base && IsBoldValue(base->bold);
             else if (tag[0] == 'i')
-                state.font.italic = value ? *value != 0 : lineStyle && lineStyle->italic != 0;
+                state.font.italic = value ? *value != 0 : base && base->italic != 0;
             else if (tag[0] == 'p')
                 state.drawing = value.value_or(0) > 0;
         }
@@ -66,15 +68,20 @@ void ApplyOverrides(std::string_view block, const AssStyle* lineStyle, const Sty
 
 }  // namespace
 
+StyleBook::StyleBook(std::vector<AssStyle> styles) : styles_(std::move(styles)) {
+    for (std::size_t i = 0; i < styles_.size(); ++i) {
+        byName_[styles_[i].name] = i;
+        byFoldedName_[text::AsciiLower(styles_[i].name)] = i;
+    }
+}
+
 const AssStyle* StyleBook::Find(std::string_view name) const {
     while (!name.empty() && name.front() == '*')
         name.remove_prefix(1);
-    for (const AssStyle& style : styles_)
-        if (style.name == name)
-            return &style;
-    for (const AssStyle& style : styles_)
-        if (EqualsAsciiNoCase(style.name, name))
-            return &style;
+    if (const auto found = byName_.find(name); found != byName_.end())
+        return &styles_[found->second];
+    if (const auto found = byFoldedName_.find(text::AsciiLower(name)); found != byFoldedName_.end())
+        return &styles_[found->second];
     return nullptr;
 }
 
@@ -89,6 +96,7 @@ DrawnFont StyleFont(const AssStyle& style) {
 void WalkDrawnText(std::string_view text, const AssStyle* lineStyle, const StyleBook& styles,
                    const std::function<void(const DrawnFont&, char32_t)>& draw) {
     DrawingState state;
+    state.style = lineStyle;
     if (lineStyle)
         state.font = StyleFont(*lineStyle);
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());

@@ -4,7 +4,9 @@
 // to a named one, and "\p1" starts a drawing whose commands are no characters. Line breaks ("\N",
 // "\n") and hard spaces ("\h") are layout, not characters a font is asked for.
 #include <functional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "pack/subtitle/ass_styles.h"
@@ -19,16 +21,19 @@ struct DrawnFont {
     bool operator==(const DrawnFont&) const = default;
 };
 
-// The script's styles, found by name as players find them.
+// The script's styles, found by name as players find them, by index: a script may hold
+// thousands of styles, and each event asks.
 class StyleBook {
   public:
-    explicit StyleBook(std::vector<AssStyle> styles) : styles_(std::move(styles)) {}
+    explicit StyleBook(std::vector<AssStyle> styles);
     // The style of that name (a leading "*" ignored), the same name in other letter case, or null.
+    // Of two styles of one name, the later one, as the later line replaces the earlier.
     const AssStyle* Find(std::string_view name) const;
-    bool empty() const { return styles_.empty(); }
 
   private:
     std::vector<AssStyle> styles_;
+    std::unordered_map<std::string_view, std::size_t> byName_;
+    std::unordered_map<std::string, std::size_t> byFoldedName_;
 };
 
 // The font a style draws in.
