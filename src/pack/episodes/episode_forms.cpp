@@ -262,25 +262,30 @@ void Apply(const Found& found, EpisodeRule rule, EpisodeName& name) {
 
 EpisodeName ReadCleanedEpisodeName(std::string_view s) {
     EpisodeName name;
+    std::optional<std::size_t> episodeEnd;  // where the number of the form that decided ends
+    const auto apply = [&](const Found& found, EpisodeRule rule) {
+        Apply(found, rule, name);
+        episodeEnd = found.end;
+    };
     const HanForms han = ReadHanForms(s);
     if (const auto found = SeasonEpisodeForm(s))
-        Apply(*found, EpisodeRule::SeasonEpisode, name);
+        apply(*found, EpisodeRule::SeasonEpisode);
     else if (han.episode)
-        Apply(*han.episode, EpisodeRule::HanOrdinal, name);
+        apply(*han.episode, EpisodeRule::HanOrdinal);
     else if (const auto after = NumberBeforeWordForm(s))
-        Apply(*after, EpisodeRule::HanOrdinal, name);
+        apply(*after, EpisodeRule::HanOrdinal);
     else if (const auto mark = EpisodeMarkForm(s, false))
-        Apply(*mark, EpisodeRule::EpisodeMark, name);
+        apply(*mark, EpisodeRule::EpisodeMark);
     else if (const auto loose = LooseForm(s))
-        Apply(*loose, EpisodeRule::Loose, name);
+        apply(*loose, EpisodeRule::Loose);
     else if (const auto count = OfCountForm(s))
-        Apply(*count, EpisodeRule::EpisodeMark, name);
+        apply(*count, EpisodeRule::EpisodeMark);
     else if (const auto part = EpisodeMarkForm(s, true))
-        Apply(*part, EpisodeRule::EpisodeMark, name);
+        apply(*part, EpisodeRule::EpisodeMark);
     else if (const auto first = NumberFirstForm(s))
-        Apply(*first, EpisodeRule::Loose, name);
-    name.special = name.special || SpecialWordIn(s, name.rule != EpisodeRule::None,
-                                                 name.rule == EpisodeRule::SeasonEpisode);
+        apply(*first, EpisodeRule::Loose);
+    name.special =
+        name.special || SpecialWordIn(s, episodeEnd, name.rule == EpisodeRule::SeasonEpisode);
     if (!name.season)
         name.season = han.season ? han.season : SeasonAlone(s);
     if (name.season == 0)

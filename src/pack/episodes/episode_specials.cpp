@@ -35,15 +35,17 @@ bool HanSpecialWordIn(std::string_view s) {
 }
 
 // An extra's word joined to the next word without a space is letters of a title: "op.destiny",
-// "pv=nrt". Only where a form found the episode elsewhere, so a name holding nothing else (an
-// opening's "Show.OP.Theme.01") stays a special.
+// "pv=nrt". Only before the number a form found as the episode: a title stands there, while an
+// opening's "Show.OP.Theme.01" or "Show - 01 OP.ED.Lyrics" stays a special.
 bool GluedToNextWord(std::string_view s, std::size_t end) {
     return IsAnyOf(At(s, end), ".=") && IsAlpha(At(s, end + 1));
 }
 
 }  // namespace
 
-bool SpecialWordIn(std::string_view s, bool episodeRead, bool seasonEpisodeRead) {
+bool SpecialWordIn(std::string_view s, std::optional<std::size_t> episodeEnd,
+                   bool seasonEpisodeRead) {
+    const bool episodeRead = episodeEnd.has_value();
     if (HanSpecialWordIn(s))
         return true;
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -59,7 +61,8 @@ bool SpecialWordIn(std::string_view s, bool episodeRead, bool seasonEpisodeRead)
         for (const std::string_view word : kExtraWords) {
             if (!seasonEpisodeRead && FreeBefore(s, i) && HasAt(s, i, word) &&
                 !IsAlpha(At(s, i + word.size())) &&
-                !(episodeRead && GluedToNextWord(s, i + word.size())))
+                !(episodeRead && i + word.size() < *episodeEnd &&
+                  GluedToNextWord(s, i + word.size())))
                 return true;
         }
         for (const std::string_view word : kSpecialWordsAtNumber) {

@@ -4,11 +4,15 @@
 // previews, commercials and menus ("OP", "ED", "PV", "CM", "Menu") at a number or standing alone.
 // A special is a mark, not letters inside a title: "takt op.Destiny", "PV=nRT" and
 // "番外＆怪物季" are titles.
+#include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace varneth::pack {
 
-// `episodeRead`: a form found the episode; `seasonEpisodeRead`: that form was S01E01.
-bool SpecialWordIn(std::string_view cleaned, bool episodeRead, bool seasonEpisodeRead);
+// `episodeEnd`: where the number of the form that found the episode ends, when one did;
+// `seasonEpisodeRead`: that form was S01E01.
+bool SpecialWordIn(std::string_view cleaned, std::optional<std::size_t> episodeEnd,
+                   bool seasonEpisodeRead);
 
 }  // namespace varneth::pack

@@ -71,6 +71,7 @@ TEST(FansubNames, PairRightOrAreRefusedNeverWrong) {
         {"[Group] Show OP.1080p", kRefused, "an opening at the end"},
         {"Show.OP.Theme.01", kRefused,
          "an opening's name glued on, with no form naming an episode"},
+        {"[Group] Show - 01 OP.ED.Lyrics", kRefused, "openings glued on after the episode"},
         {"[组] 标题 番外 01", kRefused, "番外 at the number"},
         {"[组][标题][番外][01]", kRefused, "番外 alone in its bracket"},
         // The release's number, dressed.
