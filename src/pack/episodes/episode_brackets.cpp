@@ -15,6 +15,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kBrackets
     {{"[", "]"}, {"(", ")"}, {"{", "}"}, {"【", "】"}, {"「", "」"}, {"『", "』"}}};
 
 bool CloseAt(std::string_view s, std::size_t i) {
+    if (i >= s.size() || !IsAnyOf(s[i], "])}\xE3"))
+        return false;
     for (const auto& [open, close] : kBrackets)
         if (HasAt(s, i, close))
             return true;
@@ -47,6 +49,9 @@ bool HanWords(std::string_view text, bool asciiLetters) {
 }  // namespace
 
 std::string_view CloseOf(std::string_view s, std::size_t i, std::size_t& openLength) {
+    // Every name's every byte is asked: most are no bracket's first byte.
+    if (i >= s.size() || !IsAnyOf(s[i], "[({\xE3"))
+        return {};
     for (const auto& [open, close] : kBrackets) {
         if (HasAt(s, i, open)) {
             openLength = open.size();
@@ -104,6 +109,9 @@ bool InNote(std::string_view s, std::size_t start, std::size_t end) {
     // Inside a bracket: an opener comes before `start` with no close between.
     bool inside = false;
     for (std::size_t k = start; k-- > 0;) {
+        const char c = s[k];
+        if (c != '\xE3' && !IsAnyOf(c, "[({])}"))
+            continue;
         std::size_t openLength = 0;
         if (!CloseOf(s, k, openLength).empty()) {
             inside = true;

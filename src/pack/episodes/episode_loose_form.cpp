@@ -64,8 +64,9 @@ std::optional<Found> LooseForm(std::string_view s) {
             return;
         const Found found = ReadTail(s, *number, false);
         std::size_t j = found.end;
-        if (!found.last && !found.half)
-            j = episode_brackets::AfterEpisodeNumber(s, j, close, TitleMayFollow(s, open, *number));
+        if (!found.last && !found.half && !HasAt(s, j, close))
+            j = episode_brackets::AfterEpisodeNumber(
+                s, j, close, At(s, j) == ' ' && TitleMayFollow(s, open, *number));
         while (At(s, j) == ' ')
             ++j;
         if (HasAt(s, j, close))
@@ -73,8 +74,10 @@ std::optional<Found> LooseForm(std::string_view s) {
     };
     for (std::size_t i = 0; i < s.size(); ++i) {
         std::size_t openLength = 0;
-        const std::string_view close =
-            s[i] == '(' ? std::string_view() : episode_brackets::CloseOf(s, i, openLength);
+        // "(" holds a year or a note, never the episode alone; "【", "「" and "『" start with E3.
+        std::string_view close;
+        if (s[i] == '[' || s[i] == '{' || s[i] == '\xE3')
+            close = episode_brackets::CloseOf(s, i, openLength);
         if (!close.empty()) {
             bracketed(i, i + openLength, close);
         } else if (s[i] == '#' ||
