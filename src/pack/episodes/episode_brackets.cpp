@@ -88,9 +88,9 @@ std::size_t AfterEpisodeNumber(std::string_view s, std::size_t i, std::string_vi
     // "03v2" lost its version with the noise; "03 v2" keeps it until here.
     if (j > i && At(s, j) == 'v' && IsDigit(At(s, j + 1)) && !IsAlnum(At(s, j + 2)))
         return j + 2;
-    if (At(s, i) == '(') {
-        const std::size_t shut = s.find(')', i);
-        if (shut != s.npos && HanWords(s.substr(i + 1, shut - i - 1), true))
+    if (At(s, j) == '(') {
+        const std::size_t shut = s.find(')', j);
+        if (shut != s.npos && HanWords(s.substr(j + 1, shut - j - 1), true))
             return shut + 1;
         return i;
     }

@@ -81,7 +81,7 @@ TEST(FansubNames, PairRightOrAreRefusedNeverWrong) {
         {"[雪飄工作室][标题][07-End][1080p][简繁外挂]", 7, "-End"},
         {"[组][标题][03（完）][简体]", 3, "（完）"},
         {"[组][标题][38（下周停播）][1080P]", 38, "a note of a pause next week"},
-        {"[组][标题][13(TV未放送)][1080P]", 13, "a note that TV did not air it"},
+        {"[组][标题][13 (TV未放送)][1080P]", 13, "a note that TV did not air it"},
         {"[组][标题][04_半神们的卡农曲][1080P]", 4, "the episode's title"},
         {"Title [04_半神们的卡农曲][WebRip 1080p HEVC-10bit AAC]", 4, "after a title in words"},
         {"【组】标题【03_V2】【1080P】", 3, "a version after an underscore"},
