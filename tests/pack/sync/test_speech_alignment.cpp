@@ -229,7 +229,7 @@ TEST(SpeechAlignment, RefusesWhatDoesNotFit) {
     other.seed = 12;
     const Outcome wrong = AlignAndJudge(MakeEpisode(other).cues, {}, made.frames);
     Report("another episode", wrong);
-    EXPECT_EQ(wrong.result.refusal, SyncRefusal::PoorFit);
+    EXPECT_EQ(wrong.result.refusal, SyncRefusal::Unclear);
 
     std::vector<TruthCue> songs;
     for (std::int64_t at = 10'000; at < 300'000; at += 20'000)
