@@ -22,8 +22,7 @@ std::size_t FastSize(std::size_t n) {
 // A circular correlation of size N equals the linear one for |lag| <= range when N is at least
 // the longer signal plus the range: the subtitle's signal is cut at the video's length plus the
 // range, so N covers the video's length plus twice the range.
-LagCorrelation::LagCorrelation(const std::vector<std::span<const float>>& video,
-                               std::int64_t range)
+LagCorrelation::LagCorrelation(const std::vector<std::span<const float>>& video, std::int64_t range)
     : range_(range),
       subtitleFrames_(video.front().size() + static_cast<std::size_t>(range)),
       fft_(FastSize(video.front().size() + 2 * static_cast<std::size_t>(range) + 1)),

@@ -159,13 +159,12 @@ std::vector<std::int64_t> Peaks(const std::vector<float>& byLag, std::size_t cou
                                 std::int64_t separation) {
     std::vector<std::int64_t> order(byLag.size());
     std::iota(order.begin(), order.end(), 0);
-    std::partial_sort(order.begin(),
-                      order.begin() + static_cast<std::ptrdiff_t>(
-                                          std::min<std::size_t>(order.size(), 20'000)),
-                      order.end(), [&](std::int64_t a, std::int64_t b) {
-                          return byLag[static_cast<std::size_t>(a)] >
-                                 byLag[static_cast<std::size_t>(b)];
-                      });
+    std::partial_sort(
+        order.begin(),
+        order.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(order.size(), 20'000)),
+        order.end(), [&](std::int64_t a, std::int64_t b) {
+            return byLag[static_cast<std::size_t>(a)] > byLag[static_cast<std::size_t>(b)];
+        });
     std::vector<std::int64_t> peaks;
     for (std::size_t i = 0; i < std::min<std::size_t>(order.size(), 20'000); ++i) {
         if (peaks.size() == count)
@@ -184,7 +183,7 @@ struct Fit {
     std::vector<CueFrames> frames;
     std::vector<std::int64_t> lags;
     double evidence = 0;
-    std::vector<float> byLag;  // single offsets, for the rivals
+    std::vector<float> byLag;     // single offsets, for the rivals
     double weakestPiece = 1e300;  // how clearly the least clear piece wins on its own cues
 };
 
@@ -318,9 +317,9 @@ std::vector<Cue> SpokenCueTimes(const SubtitleDocument& document) {
         while (next < cues.size() && cues[next].startMs == cues[i].startMs)
             ++next;
         reach = std::max(reach, cues[i].endMs);
-        cues[i].endMark = cues[i].endMs == reach &&
-                          (next == cues.size() ||
-                           cues[next].startMs >= cues[i].endMs + kPauseFrames * kFrameMs);
+        cues[i].endMark =
+            cues[i].endMs == reach &&
+            (next == cues.size() || cues[next].startMs >= cues[i].endMs + kPauseFrames * kFrameMs);
     }
     return cues;
 }
@@ -342,10 +341,10 @@ SyncResult AlignToSpeech(const SubtitleDocument& document,
         return result;
     }
     result.chance = video.maskMean;
-    result.startsChance = static_cast<double>(std::count_if(video.onsets.begin(),
-                                                            video.onsets.end(),
-                                                            [](float o) { return o > 0; })) /
-                          static_cast<double>(video.frames);
+    result.startsChance =
+        static_cast<double>(std::count_if(video.onsets.begin(), video.onsets.end(),
+                                          [](float o) { return o > 0; })) /
+        static_cast<double>(video.frames);
 
     Weights w;
     {

@@ -15,9 +15,9 @@ inline constexpr int kBoundaryReach = 8;  // frames either way
 struct SpeechEvidence {
     explicit SpeechEvidence(std::span<const std::uint8_t> detected);
 
-    std::vector<float> mask;    // 1 where speech
-    std::vector<float> onsets;  // speech or a phrase begins
-    std::vector<float> ends;    // speech or a phrase ends, into a pause
+    std::vector<float> mask;            // 1 where speech
+    std::vector<float> onsets;          // speech or a phrase begins
+    std::vector<float> ends;            // speech or a phrase ends, into a pause
     std::vector<std::int64_t> covered;  // speech frames before each frame
     std::int64_t frames = 0;
     std::int64_t speech = 0;

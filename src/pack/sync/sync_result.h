@@ -12,11 +12,11 @@ namespace varneth::pack {
 
 enum class SyncRefusal {
     None,
-    NoSpokenLines,  // the subtitle has only songs, captions and signs
-    NoReference,    // the video has no speech to align to, or its text track no lines
-    TooFewAnchors,  // too few of our lines are found word for word in the video's text track
-    PoorFit,        // the best fit meets the video little better than chance: another episode?
-    SmallGain,      // the fit gains too little over the timing as it is: already in time
+    NoSpokenLines,      // the subtitle has only songs, captions and signs
+    NoReference,        // the video has no speech to align to, or its text track no lines
+    TooFewAnchors,      // too few of our lines are found word for word in the video's text track
+    PoorFit,            // the best fit meets the video little better than chance: another episode?
+    SmallGain,          // the fit gains too little over the timing as it is: already in time
     TooLittleEvidence,  // against speech: too few cue boundaries meet the speech to be sure
     Unclear,            // against speech: the best map stands too little above the next best
 };
@@ -61,8 +61,8 @@ std::string SyncSummary(const SyncResult& result);
 double SyncClarity(const SyncResult& result);
 // The map in the user's words: "提前 2.45 秒", "延后 0.50 秒，帧率 25→23.976，2 处分段".
 std::string SyncMapMessage(const SyncResult& result);
-// What a refused map would be, and that it is not sure: "最可能：提前 2.45 秒，把握不足". Empty where
-// no map was found (no speech, no spoken lines) or the timing is kept as it is.
+// What a refused map would be, and that it is not sure: "最可能：提前 2.45 秒，把握不足". Empty
+// where no map was found (no speech, no spoken lines) or the timing is kept as it is.
 std::string SyncSuggestion(const SyncResult& result);
 
 }  // namespace varneth::pack

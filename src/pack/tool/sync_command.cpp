@@ -166,10 +166,13 @@ int Sync(const std::vector<std::string>& args) {
         return MediaStatus(synced.video.error.kind);
     }
     if (!synced.video.result.accepted()) {
-        std::fprintf(stderr, "varneth-pack: %s: %s%s\n", report.message.c_str(),
+        // The best map found is still shown, in the user's words, and --force writes it.
+        std::fprintf(stderr, "varneth-pack: %s: %s%s%s%s\n", report.message.c_str(),
                      SyncRefusalText(synced.video.result).c_str(),
-                     request.evenIfRefused && !synced.written.empty() ? "; written anyway (--force)"
-                                                                      : "; nothing written");
+                     report.suggestion.empty() ? "" : "; ", report.suggestion.c_str(),
+                     request.evenIfRefused && !synced.written.empty()
+                         ? "; written anyway (--force)"
+                         : "; nothing written (--force writes it)");
         return kSyncRefusedStatus;
     }
     return 0;

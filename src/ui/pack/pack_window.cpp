@@ -321,7 +321,7 @@ void PackWindow::StartExtraction() {
                     SyncJobsFor(finished->result, forVideo, videoOfEntry);
                 finished->syncJobs = syncs.size();
                 for (std::size_t i = 0; i < syncs.size() && !cancel.cancelled(); ++i) {
-                    const std::string text = SyncProgressText(i, syncs.size());
+                    const std::string text = SyncProgressText(syncs, i);
                     onSyncProgress(text, 0, 0, true);
                     finished->synced.push_back(
                         {syncs[i],

@@ -70,11 +70,19 @@ std::vector<VideoSyncJob> SyncJobsFor(
     return jobs;
 }
 
-std::string SyncProgressText(std::size_t index, std::size_t count) {
+std::string SyncProgressText(const std::vector<VideoSyncJob>& jobs, std::size_t index) {
     std::string text = "正在分析视频声音…";
-    if (count > 1)
-        text += " 第" + std::to_string(index + 1) + "/" + std::to_string(count) + "集";
-    return text;
+    if (jobs.size() < 2)
+        return text;
+    // Episodes where each subtitle has a video of its own; else the subtitles are what is counted
+    // (two languages for each of four episodes are "字幕 3/8", not "第3/8集").
+    std::vector<std::filesystem::path> videos;
+    for (const VideoSyncJob& job : jobs)
+        videos.push_back(job.video);
+    std::sort(videos.begin(), videos.end());
+    const bool oneEach = std::adjacent_find(videos.begin(), videos.end()) == videos.end();
+    const std::string of = std::to_string(index + 1) + "/" + std::to_string(jobs.size());
+    return text + (oneEach ? " 第 " + of + " 集" : " 字幕 " + of);
 }
 
 std::string VideoSyncSummary(const std::vector<VideoSyncOutcome>& outcomes, std::size_t jobs,
@@ -90,7 +98,9 @@ std::string VideoSyncSummary(const std::vector<VideoSyncOutcome>& outcomes, std:
             text += HowItMoved(report) + "\n";
         } else {
             text += "保持原时间——" + report.message;
-            if (report.refusal == "poor-fit" || report.refusal == "small-gain")
+            if (!report.suggestion.empty())
+                text += "（" + report.suggestion + "）";
+            else if (report.refusal == "poor-fit")
                 text += "（最佳吻合度 " + Percent(report.scoreAfter) + "）";
             text += "\n";
         }

@@ -31,8 +31,8 @@ std::vector<VideoSyncJob> SyncJobsFor(
     const pack::ExtractResult& result, const std::filesystem::path& forVideo,
     const std::map<std::string, std::filesystem::path>& videoOfEntry);
 
-// "正在分析视频声音…", with " 第3/12集" for a season.
-std::string SyncProgressText(std::size_t index, std::size_t count);
+// "正在分析视频声音…", with " 第 3/12 集" for a season, " 字幕 3/8" where videos have several.
+std::string SyncProgressText(const std::vector<VideoSyncJob>& jobs, std::size_t index);
 
 // One line per subtitle: how it moved and how well it fits now, or why it kept its timing; for
 // one film the first lines before and after too. `cancelled`: the rest were not heard.

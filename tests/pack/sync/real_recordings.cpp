@@ -133,10 +133,9 @@ StartErrors JudgeStarts(const std::vector<std::int64_t>& starts,
     }
     if (absolute.empty())
         return errors;
-    errors.within100 =
-        static_cast<double>(std::count_if(absolute.begin(), absolute.end(),
-                                          [](std::int64_t e) { return e <= 100; })) /
-        static_cast<double>(absolute.size());
+    errors.within100 = static_cast<double>(std::count_if(absolute.begin(), absolute.end(),
+                                                         [](std::int64_t e) { return e <= 100; })) /
+                       static_cast<double>(absolute.size());
     const auto middle = absolute.size() / 2;
     std::nth_element(absolute.begin(), absolute.begin() + middle, absolute.end());
     std::nth_element(signedErrors.begin(), signedErrors.begin() + middle, signedErrors.end());
