@@ -95,84 +95,91 @@ double CueEvidence(const CueFrames& cue, std::int64_t lag, const SpeechEvidence&
     return e;
 }
 
-// The subtitle's signals under one stretch, and their running sums for the chance term.
+// The subtitle's signals under one stretch, as the correlation takes them.
 struct SubtitleSignals {
     std::vector<float> mask, starts, ends;
-    std::vector<double> maskSum, startSum, endSum;  // before each frame
 
     SubtitleSignals(const std::vector<CueFrames>& cues, std::size_t longest) {
         std::int64_t lastEnd = 0;  // a long cue may end after those that start later
         for (const CueFrames& cue : cues)
             lastEnd = std::max(lastEnd, cue.end + 1);
-        const auto length = static_cast<std::size_t>(
-            std::min<std::int64_t>(static_cast<std::int64_t>(longest), lastEnd));
-        mask.assign(length, 0.0f);
-        starts.assign(length, 0.0f);
-        ends.assign(length, 0.0f);
+        const auto length = std::min<std::int64_t>(static_cast<std::int64_t>(longest), lastEnd);
+        mask.assign(static_cast<std::size_t>(length), 0.0f);
+        starts.assign(static_cast<std::size_t>(length), 0.0f);
+        ends.assign(static_cast<std::size_t>(length), 0.0f);
         for (const CueFrames& cue : cues) {
             for (std::int64_t t = std::max<std::int64_t>(cue.start, 0);
-                 t < std::min<std::int64_t>(cue.end, static_cast<std::int64_t>(length)); ++t)
+                 t < std::min(cue.end, length); ++t)
                 mask[static_cast<std::size_t>(t)] = 1.0f;  // overlapping cues count once
-            if (cue.onset && cue.start >= 0 && cue.start < static_cast<std::int64_t>(length))
+            if (cue.onset && cue.start >= 0 && cue.start < length)
                 starts[static_cast<std::size_t>(cue.start)] = 1.0f;
-            if (cue.endMark && cue.end >= 0 && cue.end < static_cast<std::int64_t>(length))
+            if (cue.endMark && cue.end >= 0 && cue.end < length)
                 ends[static_cast<std::size_t>(cue.end)] = 1.0f;
         }
-        maskSum = Running(mask);
-        startSum = Running(starts);
-        endSum = Running(ends);
-    }
-
-    static std::vector<double> Running(const std::vector<float>& signal) {
-        std::vector<double> sum(signal.size() + 1, 0.0);
-        for (std::size_t t = 0; t < signal.size(); ++t)
-            sum[t + 1] = sum[t] + signal[t];
-        return sum;
-    }
-    // Σ over the frames t with t + lag inside the video.
-    static double Inside(const std::vector<double>& sum, std::int64_t lag, std::int64_t frames) {
-        const auto last = static_cast<std::int64_t>(sum.size()) - 1;
-        const std::int64_t from = std::clamp<std::int64_t>(-lag, 0, last);
-        const std::int64_t to = std::clamp<std::int64_t>(frames - lag, 0, last);
-        return to > from ? sum[static_cast<std::size_t>(to)] - sum[static_cast<std::size_t>(from)]
-                         : 0.0;
     }
 };
 
-// The evidence of one offset for all the cues, for every lag: index lag + kRangeFrames.
+// How many of `marks` (frames, in order) land inside the video at a lag.
+double MarksInside(const std::vector<std::int64_t>& marks, std::int64_t lag, std::int64_t frames) {
+    return static_cast<double>(std::lower_bound(marks.begin(), marks.end(), frames - lag) -
+                               std::lower_bound(marks.begin(), marks.end(), -lag));
+}
+
+// The evidence of one offset for all the cues, for every lag: index lag + kRangeFrames. What a
+// placement at random would meet is taken off, counted over the cues that land in the video.
 std::vector<float> EvidenceByLag(const std::vector<CueFrames>& cues, LagCorrelation& correlation,
                                  const SpeechEvidence& video, const Weights& w) {
-    const SubtitleSignals s(cues, correlation.subtitleFrames());
-    const float weights[] = {static_cast<float>(w.mask), 1.0f, static_cast<float>(kEndWeight)};
-    std::vector<float> byLag = correlation.Correlate({s.mask, s.starts, s.ends}, weights);
+    std::vector<float> maskSum;  // the cue time before each frame; exact below 2^24 frames
+    std::vector<float> byLag;
+    {
+        const SubtitleSignals s(cues, correlation.subtitleFrames());
+        const float weights[] = {static_cast<float>(w.mask), 1.0f, static_cast<float>(kEndWeight)};
+        byLag = correlation.Correlate({s.mask, s.starts, s.ends}, weights);
+        maskSum.assign(s.mask.size() + 1, 0.0f);
+        for (std::size_t t = 0; t < s.mask.size(); ++t)
+            maskSum[t + 1] = maskSum[t] + s.mask[t];
+    }
+    std::vector<std::int64_t> starts, ends;
+    const auto limit = static_cast<std::int64_t>(maskSum.size()) - 1;
+    for (const CueFrames& cue : cues) {
+        if (cue.onset && cue.start >= 0 && cue.start < limit)
+            starts.push_back(cue.start);
+        if (cue.endMark && cue.end >= 0 && cue.end < limit)
+            ends.push_back(cue.end);
+    }
+    std::sort(starts.begin(), starts.end());
+    std::sort(ends.begin(), ends.end());
     for (std::int64_t lag = -kRangeFrames; lag <= kRangeFrames; ++lag) {
-        const double chance =
-            w.mask * video.maskMean * SubtitleSignals::Inside(s.maskSum, lag, video.frames) +
-            video.onsetMean * SubtitleSignals::Inside(s.startSum, lag, video.frames) +
-            kEndWeight * video.endMean * SubtitleSignals::Inside(s.endSum, lag, video.frames);
+        const std::int64_t from = std::clamp<std::int64_t>(-lag, 0, limit);
+        const std::int64_t to = std::clamp<std::int64_t>(video.frames - lag, 0, limit);
+        const double time = to > from ? maskSum[static_cast<std::size_t>(to)] -
+                                            maskSum[static_cast<std::size_t>(from)]
+                                      : 0.0;
+        const double chance = w.mask * video.maskMean * time +
+                              video.onsetMean * MarksInside(starts, lag, video.frames) +
+                              kEndWeight * video.endMean * MarksInside(ends, lag, video.frames);
         byLag[static_cast<std::size_t>(lag + kRangeFrames)] -= static_cast<float>(chance);
     }
     return byLag;
 }
 
+// The strongest lags, each at least `separation` from the others: the best, then the best
+// outside its reach, and so on (a few passes over the lags, no sort of them all).
 std::vector<std::int64_t> Peaks(const std::vector<float>& byLag, std::size_t count,
                                 std::int64_t separation) {
-    std::vector<std::int64_t> order(byLag.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::partial_sort(
-        order.begin(),
-        order.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(order.size(), 20'000)),
-        order.end(), [&](std::int64_t a, std::int64_t b) {
-            return byLag[static_cast<std::size_t>(a)] > byLag[static_cast<std::size_t>(b)];
-        });
     std::vector<std::int64_t> peaks;
-    for (std::size_t i = 0; i < std::min<std::size_t>(order.size(), 20'000); ++i) {
-        if (peaks.size() == count)
+    while (peaks.size() < count) {
+        std::int64_t best = -1;
+        for (std::size_t index = 0; index < byLag.size(); ++index) {
+            const auto lag = static_cast<std::int64_t>(index) - kRangeFrames;
+            if ((best < 0 || byLag[index] > byLag[static_cast<std::size_t>(best)]) &&
+                std::none_of(peaks.begin(), peaks.end(),
+                             [&](std::int64_t p) { return std::abs(p - lag) < separation; }))
+                best = static_cast<std::int64_t>(index);
+        }
+        if (best < 0)
             break;
-        const std::int64_t lag = order[i] - kRangeFrames;
-        if (std::none_of(peaks.begin(), peaks.end(),
-                         [&](std::int64_t p) { return std::abs(p - lag) < separation; }))
-            peaks.push_back(lag);
+        peaks.push_back(best - kRangeFrames);
     }
     return peaks;
 }
@@ -183,8 +190,9 @@ struct Fit {
     std::vector<CueFrames> frames;
     std::vector<std::int64_t> lags;
     double evidence = 0;
-    std::vector<float> byLag;     // single offsets, for the rivals
-    double weakestPiece = 1e300;  // how clearly the least clear piece wins on its own cues
+    std::vector<float> byLag;              // single offsets, for the rivals
+    double weakestPiece = 1e300;           // how clearly the least clear piece wins on its own cues
+    std::vector<std::int64_t> rivalPeaks;  // its strongest single offsets, 0.3 s apart
 };
 
 // The fit with splits where each piece wins clearly on its own cues; else the one without: a
@@ -194,8 +202,9 @@ Fit FitMap(const std::vector<Cue>& cues, const Fit& single, const SpeechEvidence
 
 Fit FitPieces(const std::vector<Cue>& cues, const Stretch& stretch, std::vector<float> byLag,
               const SpeechEvidence& video, const Weights& w, bool splits) {
-    Fit fit{stretch, Frames(cues, stretch), std::vector<std::int64_t>(cues.size()), 0,
-            std::move(byLag)};
+    Fit fit{stretch, Frames(cues, stretch), std::vector<std::int64_t>(cues.size()),
+            0,       std::move(byLag),      1e300,
+            {}};
     const std::vector<std::int64_t> candidates = Peaks(fit.byLag, kCandidates, kPeakSeparation);
     const std::vector<std::size_t> pick = ChoosePieces(
         fit.frames.size(), splits ? candidates.size() : 1, kSplitPenalty,
@@ -272,7 +281,7 @@ double RivalEvidence(const Fit& chosen, const std::vector<Fit>& all, const std::
     };
     double rival = elsewhere(all.front(), 0);  // the timing as it is
     for (const Fit& other : all)
-        for (std::int64_t lag : Peaks(other.byLag, kRivalPeaks, kRivalFrames))
+        for (std::int64_t lag : other.rivalPeaks)
             rival = std::max(rival, elsewhere(other, lag));
     return rival;
 }
@@ -357,20 +366,28 @@ SyncResult AlignToSpeech(const SubtitleDocument& document,
 
     // Every stretch's single offsets; the stretched ones compete as a map only at their best.
     LagCorrelation correlation({video.mask, video.onsets, video.ends}, kRangeFrames);
+    // Only the unstretched and the best stretched keep their lags (a megabyte an hour each);
+    // the others keep their peaks, for the rivals.
     std::vector<Fit> singles;
+    std::size_t bestStretched = 0;
     for (const auto& change : FrameRateStretches()) {
         const Stretch stretch{change};
-        Fit fit{stretch, Frames(cues, stretch), {}, 0, {}};
+        Fit fit{stretch, Frames(cues, stretch), {}, 0, {}, 1e300, {}};
         fit.byLag = EvidenceByLag(fit.frames, correlation, video, w);
         fit.evidence = *std::max_element(fit.byLag.begin(), fit.byLag.end());
+        fit.rivalPeaks = Peaks(fit.byLag, kRivalPeaks, kRivalFrames);
+        const std::size_t index = singles.size();
+        if (index > 0 && (bestStretched == 0 || fit.evidence > singles[bestStretched].evidence)) {
+            if (bestStretched != 0)
+                std::vector<float>().swap(singles[bestStretched].byLag);
+            bestStretched = index;
+        } else if (index > 0) {
+            std::vector<float>().swap(fit.byLag);
+        }
         singles.push_back(std::move(fit));
     }
-    std::size_t bestStretched = 1;
-    for (std::size_t s = 2; s < singles.size(); ++s)
-        if (singles[s].evidence > singles[bestStretched].evidence)
-            bestStretched = s;
     Fit chosen = FitMap(cues, singles[0], video, w);
-    if (singles.size() > 1) {
+    if (bestStretched != 0) {
         Fit stretched = FitMap(cues, singles[bestStretched], video, w);
         if (stretched.evidence > kStretchWin * chosen.evidence + 1.0)
             chosen = std::move(stretched);
