@@ -127,7 +127,7 @@ std::string SyncMapMessage(const SyncResult& result) {
     const TimeMap& map = result.map;
     char text[64];
     const auto seconds = static_cast<double>(std::abs(map.offsetMs)) / 1000.0;
-    std::snprintf(text, sizeof text, "%s %.2f 秒", map.offsetMs < 0 ? "提前" : "延后", seconds);
+    std::snprintf(text, sizeof text, "%s %.2f 秒", map.offsetMs < 0 ? "提前" : "推后", seconds);
     std::string message = text;
     if (map.frameRate) {
         std::string rates = FrameRateChangeText(*map.frameRate);

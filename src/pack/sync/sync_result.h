@@ -59,7 +59,7 @@ std::string SyncSummary(const SyncResult& result);
 // How far the chosen map stands above its best rival: 2 means twice its evidence. Large when no
 // rival found any evidence.
 double SyncClarity(const SyncResult& result);
-// The map in the user's words: "提前 2.45 秒", "延后 0.50 秒，帧率 25→23.976，2 处分段".
+// The map in the user's words: "提前 2.45 秒", "推后 0.50 秒，帧率 25→23.976，2 处分段".
 std::string SyncMapMessage(const SyncResult& result);
 // What a refused map would be, and that it is not sure: "最可能：提前 2.45 秒，把握不足". Empty
 // where no map was found (no speech, no spoken lines) or the timing is kept as it is.
