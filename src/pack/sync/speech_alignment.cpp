@@ -125,10 +125,49 @@ double MarksInside(const std::vector<std::int64_t>& marks, std::int64_t lag, std
                                std::lower_bound(marks.begin(), marks.end(), -lag));
 }
 
-// The evidence of one offset for all the cues, for every lag: index lag + kRangeFrames. What a
+// What the correlation over the lags needs of the video: its length, what chance meets, the range.
+struct VideoSide {
+    std::int64_t frames = 0;
+    double maskMean = 0, onsetMean = 0, endMean = 0;
+    std::int64_t range = kRangeFrames;
+};
+
+VideoSide SideOf(const SpeechEvidence& video) {
+    return {video.frames, video.maskMean, video.onsetMean, video.endMean, kRangeFrames};
+}
+
+constexpr std::int64_t kCoarse = 4;
+
+// The video's signals at 1 / kCoarse of the frames: speech as its mean, boundaries as their peak.
+struct CoarseVideo {
+    std::vector<float> mask, onsets, ends;
+    VideoSide side;
+
+    explicit CoarseVideo(const SpeechEvidence& video) {
+        const auto length = static_cast<std::size_t>((video.frames + kCoarse - 1) / kCoarse);
+        mask.assign(length, 0.0f);
+        onsets.assign(length, 0.0f);
+        ends.assign(length, 0.0f);
+        for (std::size_t t = 0; t < video.mask.size(); ++t) {
+            mask[t / kCoarse] += video.mask[t] / kCoarse;
+            onsets[t / kCoarse] = std::max(onsets[t / kCoarse], video.onsets[t]);
+            ends[t / kCoarse] = std::max(ends[t / kCoarse], video.ends[t]);
+        }
+        const auto mean = [&](const std::vector<float>& v) {
+            double sum = 0;
+            for (float x : v)
+                sum += x;
+            return length > 0 ? sum / static_cast<double>(length) : 0.0;
+        };
+        side = {static_cast<std::int64_t>(length), mean(mask), mean(onsets), mean(ends),
+                kRangeFrames / kCoarse};
+    }
+};
+
+// The evidence of one offset for all the cues, for every lag: index lag + range. What a
 // placement at random would meet is taken off, counted over the cues that land in the video.
 std::vector<float> EvidenceByLag(const std::vector<CueFrames>& cues, LagCorrelation& correlation,
-                                 const SpeechEvidence& video, const Weights& w) {
+                                 const VideoSide& video, const Weights& w) {
     std::vector<float> maskSum;  // the cue time before each frame; exact below 2^24 frames
     std::vector<float> byLag;
     {
@@ -149,7 +188,7 @@ std::vector<float> EvidenceByLag(const std::vector<CueFrames>& cues, LagCorrelat
     }
     std::sort(starts.begin(), starts.end());
     std::sort(ends.begin(), ends.end());
-    for (std::int64_t lag = -kRangeFrames; lag <= kRangeFrames; ++lag) {
+    for (std::int64_t lag = -video.range; lag <= video.range; ++lag) {
         const std::int64_t from = std::clamp<std::int64_t>(-lag, 0, limit);
         const std::int64_t to = std::clamp<std::int64_t>(video.frames - lag, 0, limit);
         const double time = to > from ? maskSum[static_cast<std::size_t>(to)] -
@@ -158,7 +197,7 @@ std::vector<float> EvidenceByLag(const std::vector<CueFrames>& cues, LagCorrelat
         const double chance = w.mask * video.maskMean * time +
                               video.onsetMean * MarksInside(starts, lag, video.frames) +
                               kEndWeight * video.endMean * MarksInside(ends, lag, video.frames);
-        byLag[static_cast<std::size_t>(lag + kRangeFrames)] -= static_cast<float>(chance);
+        byLag[static_cast<std::size_t>(lag + video.range)] -= static_cast<float>(chance);
     }
     return byLag;
 }
@@ -166,12 +205,12 @@ std::vector<float> EvidenceByLag(const std::vector<CueFrames>& cues, LagCorrelat
 // The strongest lags, each at least `separation` from the others: the best, then the best
 // outside its reach, and so on (a few passes over the lags, no sort of them all).
 std::vector<std::int64_t> Peaks(const std::vector<float>& byLag, std::size_t count,
-                                std::int64_t separation) {
+                                std::int64_t separation, std::int64_t range = kRangeFrames) {
     std::vector<std::int64_t> peaks;
     while (peaks.size() < count) {
         std::int64_t best = -1;
         for (std::size_t index = 0; index < byLag.size(); ++index) {
-            const auto lag = static_cast<std::int64_t>(index) - kRangeFrames;
+            const auto lag = static_cast<std::int64_t>(index) - range;
             if ((best < 0 || byLag[index] > byLag[static_cast<std::size_t>(best)]) &&
                 std::none_of(peaks.begin(), peaks.end(),
                              [&](std::int64_t p) { return std::abs(p - lag) < separation; }))
@@ -179,7 +218,7 @@ std::vector<std::int64_t> Peaks(const std::vector<float>& byLag, std::size_t cou
         }
         if (best < 0)
             break;
-        peaks.push_back(best - kRangeFrames);
+        peaks.push_back(best - range);
     }
     return peaks;
 }
@@ -193,6 +232,7 @@ struct Fit {
     std::vector<float> byLag;              // single offsets, for the rivals
     double weakestPiece = 1e300;           // how clearly the least clear piece wins on its own cues
     std::vector<std::int64_t> rivalPeaks;  // its strongest single offsets, 0.3 s apart
+    std::int64_t peakSlack = 0;            // frames either way the peaks may be off (coarse)
 };
 
 // The fit with splits where each piece wins clearly on its own cues; else the one without: a
@@ -202,9 +242,14 @@ Fit FitMap(const std::vector<Cue>& cues, const Fit& single, const SpeechEvidence
 
 Fit FitPieces(const std::vector<Cue>& cues, const Stretch& stretch, std::vector<float> byLag,
               const SpeechEvidence& video, const Weights& w, bool splits) {
-    Fit fit{stretch, Frames(cues, stretch), std::vector<std::int64_t>(cues.size()),
-            0,       std::move(byLag),      1e300,
-            {}};
+    Fit fit{stretch,
+            Frames(cues, stretch),
+            std::vector<std::int64_t>(cues.size()),
+            0,
+            std::move(byLag),
+            1e300,
+            {},
+            0};
     const std::vector<std::int64_t> candidates = Peaks(fit.byLag, kCandidates, kPeakSeparation);
     const std::vector<std::size_t> pick = ChoosePieces(
         fit.frames.size(), splits ? candidates.size() : 1, kSplitPenalty,
@@ -281,8 +326,9 @@ double RivalEvidence(const Fit& chosen, const std::vector<Fit>& all, const std::
     };
     double rival = elsewhere(all.front(), 0);  // the timing as it is
     for (const Fit& other : all)
-        for (std::int64_t lag : other.rivalPeaks)
-            rival = std::max(rival, elsewhere(other, lag));
+        for (std::int64_t peak : other.rivalPeaks)
+            for (std::int64_t lag = peak - other.peakSlack; lag <= peak + other.peakSlack; ++lag)
+                rival = std::max(rival, elsewhere(other, lag));
     return rival;
 }
 
@@ -364,27 +410,50 @@ SyncResult AlignToSpeech(const SubtitleDocument& document,
                  static_cast<double>(spokenMs);
     }
 
-    // Every stretch's single offsets; the stretched ones compete as a map only at their best.
-    LagCorrelation correlation({video.mask, video.onsets, video.ends}, kRangeFrames);
-    // Only the unstretched and the best stretched keep their lags (a megabyte an hour each);
-    // the others keep their peaks, for the rivals.
+    // The stretches are told apart at 40 ms a frame, four times cheaper than at 10 ms: a stretch
+    // that is right wins by many cues, not by a frame. The unstretched fit and the best stretched
+    // one are then made at 10 ms; the others keep their peaks, for the rivals.
     std::vector<Fit> singles;
     std::size_t bestStretched = 0;
-    for (const auto& change : FrameRateStretches()) {
-        const Stretch stretch{change};
-        Fit fit{stretch, Frames(cues, stretch), {}, 0, {}, 1e300, {}};
-        fit.byLag = EvidenceByLag(fit.frames, correlation, video, w);
-        fit.evidence = *std::max_element(fit.byLag.begin(), fit.byLag.end());
-        fit.rivalPeaks = Peaks(fit.byLag, kRivalPeaks, kRivalFrames);
-        const std::size_t index = singles.size();
-        if (index > 0 && (bestStretched == 0 || fit.evidence > singles[bestStretched].evidence)) {
-            if (bestStretched != 0)
-                std::vector<float>().swap(singles[bestStretched].byLag);
-            bestStretched = index;
-        } else if (index > 0) {
-            std::vector<float>().swap(fit.byLag);
+    {
+        const CoarseVideo coarse(video);
+        LagCorrelation correlation({coarse.mask, coarse.onsets, coarse.ends}, coarse.side.range);
+        Weights coarseWeights = w;
+        coarseWeights.mask *= kCoarse;
+        for (const auto& change : FrameRateStretches()) {
+            if (!change) {
+                singles.push_back({{}, Frames(cues, {}), {}, 0, {}, 1e300, {}, 0});
+                continue;
+            }
+            Fit fit{{change}, Frames(cues, {change}), {}, 0, {}, 1e300, {}, kCoarse / 2};
+            std::vector<CueFrames> frames = fit.frames;
+            for (CueFrames& cue : frames) {
+                cue.start /= kCoarse;
+                cue.end = std::max(cue.end / kCoarse, cue.start + 1);
+            }
+            const std::vector<float> byLag =
+                EvidenceByLag(frames, correlation, coarse.side, coarseWeights);
+            fit.evidence = *std::max_element(byLag.begin(), byLag.end());
+            fit.rivalPeaks =
+                Peaks(byLag, kRivalPeaks, kRivalFrames / kCoarse + 1, coarse.side.range);
+            for (std::int64_t& peak : fit.rivalPeaks)
+                peak *= kCoarse;
+            if (bestStretched == 0 || fit.evidence > singles[bestStretched].evidence)
+                bestStretched = singles.size();
+            singles.push_back(std::move(fit));
         }
-        singles.push_back(std::move(fit));
+    }
+    {
+        LagCorrelation correlation({video.mask, video.onsets, video.ends}, kRangeFrames);
+        for (const std::size_t s : {std::size_t{0}, bestStretched}) {
+            if (s == 0 && !singles[0].byLag.empty())
+                continue;
+            Fit& fit = singles[s];
+            fit.byLag = EvidenceByLag(fit.frames, correlation, SideOf(video), w);
+            fit.evidence = *std::max_element(fit.byLag.begin(), fit.byLag.end());
+            fit.rivalPeaks = Peaks(fit.byLag, kRivalPeaks, kRivalFrames);
+            fit.peakSlack = 0;
+        }
     }
     Fit chosen = FitMap(cues, singles[0], video, w);
     if (bestStretched != 0) {

@@ -317,21 +317,23 @@ void PackWindow::StartExtraction() {
                 // Each written subtitle is then heard against its video, one child each, with
                 // caps of that video's length; the same cancel ends the one running.
                 const std::vector<VideoSyncJob> syncs =
-                    SyncJobsFor(finished->result, forVideo, videoOfEntry);
+                    pack::SubtitlesToSync(finished->result, forVideo, videoOfEntry);
                 finished->syncJobs = syncs.size();
-                for (std::size_t i = 0; i < syncs.size() && !cancel.cancelled(); ++i) {
-                    const std::string text = SyncProgressText(syncs, i);
-                    onSyncProgress(text, SyncRunPermille(i, syncs.size(), 0, 0), true);
-                    finished->synced.push_back(
-                        {syncs[i], platform::SyncInChild(
-                                       syncs[i].subtitle, syncs[i].video, {}, &cancel,
-                                       [&](std::int64_t at, std::int64_t length) {
-                                           onSyncProgress(
-                                               text, SyncRunPermille(i, syncs.size(), at, length),
+                pack::SubtitleSyncRun run = pack::RunSubtitleSyncs(
+                    syncs,
+                    [&](const VideoSyncJob& job, std::size_t i) {
+                        const std::string text = SyncProgressText(syncs, i);
+                        onSyncProgress(text, SyncRunPermille(i, syncs.size(), 0, 0), true);
+                        return platform::SyncInChild(
+                            job.subtitle, job.video, {}, &cancel,
+                            [&](std::int64_t at, std::int64_t length) {
+                                onSyncProgress(text, SyncRunPermille(i, syncs.size(), at, length),
                                                false);
-                                       })});
-                }
-                finished->syncCancelled = cancel.cancelled();
+                            });
+                    },
+                    [&] { return cancel.cancelled(); });
+                finished->synced = std::move(run.outcomes);
+                finished->syncCancelled = run.cancelled;
             }
             return [this, finished] { OnExtracted(*finished); };
         });

@@ -56,26 +56,6 @@ std::string HowItMoved(const pack::SyncReport& report) {
 
 }  // namespace
 
-std::vector<VideoSyncJob> SyncJobsFor(
-    const pack::ExtractResult& result, const std::filesystem::path& forVideo,
-    const std::map<std::string, std::filesystem::path>& videoOfEntry) {
-    std::vector<VideoSyncJob> jobs;
-    for (const pack::WrittenFile& file : result.written) {
-        const bool text = std::find(file.notes.begin(), file.notes.end(),
-                                    pack::FileNote::NotText) == file.notes.end() &&
-                          pack::IsConvertibleName(pack::Utf8FromPath(file.file.filename()));
-        if (!text)
-            continue;
-        if (!forVideo.empty()) {
-            jobs.push_back({file.file, forVideo});
-        } else if (const auto video = videoOfEntry.find(pack::ToString(file.id));
-                   video != videoOfEntry.end()) {
-            jobs.push_back({file.file, video->second});
-        }
-    }
-    return jobs;
-}
-
 std::string SyncProgressText(const std::vector<VideoSyncJob>& jobs, std::size_t index) {
     std::string text = "正在分析视频声音…";
     if (jobs.size() < 2)

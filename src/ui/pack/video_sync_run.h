@@ -10,26 +10,15 @@
 #include <vector>
 
 #include "pack/plan/extract_result.h"
+#include "pack/plan/subtitle_syncs.h"
 #include "pack/plan/sync_report.h"
 
 namespace varneth {
 
-struct VideoSyncJob {
-    std::filesystem::path subtitle;  // as written
-    std::filesystem::path video;
-};
-
-struct VideoSyncOutcome {
-    VideoSyncJob job;
-    pack::SyncReport report;
-};
-
-// The text subtitles written for a video: all of them for `forVideo`, else those whose entry
-// (by its id as ToString writes it) `videoOfEntry` pairs with an episode. Bitmap subtitles and
-// index files have no lines to move.
-std::vector<VideoSyncJob> SyncJobsFor(
-    const pack::ExtractResult& result, const std::filesystem::path& forVideo,
-    const std::map<std::string, std::filesystem::path>& videoOfEntry);
+// Which subtitle goes to which video, and the run over them, are the pack wing's
+// (pack/plan/subtitle_syncs.h), shared with the tool.
+using VideoSyncJob = pack::SubtitleSync;
+using VideoSyncOutcome = pack::SubtitleSyncOutcome;
 
 // "正在分析视频声音…", with " 第 3/12 集" for a season, " 字幕 3/8" where videos have several.
 std::string SyncProgressText(const std::vector<VideoSyncJob>& jobs, std::size_t index);
