@@ -14,12 +14,11 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "pack/archive/nested_pack.h"
 #include "pack/base/name_parts.h"
-#include "pack/extract/extraction.h"
+#include "pack/child/pack_child_jobs.h"
 #include "pack/naming/video_naming.h"
+#include "pack/plan/extract_result.h"
 #include "pack/system/files_by_name.h"
-#include "platform/pack_child_jobs.h"
 #include "ui/pack/pack_entry_list.h"
 #include "ui/pack/pack_episode_table.h"
 #include "ui/pack/pack_extraction_run.h"
@@ -168,8 +167,7 @@ PackWindow::~PackWindow() {
 void PackWindow::StartListing() {
     jobs_->StartWithChildren([this, pack = pack_](
                                  const platform::ChildCancel& cancel) -> PackJobs::Delivery {
-        auto index =
-            std::make_shared<platform::PackIndex>(platform::IndexPackInChild(pack, {}, &cancel));
+        auto index = std::make_shared<pack::PackIndex>(pack::IndexPackInChild(pack, {}, &cancel));
         return [this, index] { OnListed(index->listing, index->languages); };
     });
 }
@@ -310,21 +308,21 @@ void PackWindow::StartExtraction() {
         [this, plan = std::move(plan), onProgress = std::move(onProgress), sync, forVideo,
          videoOfEntry = std::move(videoOfEntry), onSyncProgress = std::move(onSyncProgress)](
             const platform::ChildCancel& cancel) -> PackJobs::Delivery {
-            const platform::PackToolRun run{{}, platform::PackExtractCaps()};
+            const pack::PackToolRun run{{}, pack::PackExtractCaps()};
             auto finished = std::make_shared<Finished>();
-            finished->result = platform::ExtractInChild(plan, run, &cancel, onProgress);
+            finished->result = pack::ExtractInChild(plan, run, &cancel, onProgress);
             if (sync && finished->result.error.ok()) {
                 // Each written subtitle is then heard against its video, one child each, with
                 // caps of that video's length; the same cancel ends the one running.
                 const std::vector<VideoSyncJob> syncs =
                     pack::SubtitlesToSync(finished->result, forVideo, videoOfEntry);
                 finished->syncJobs = syncs.size();
-                pack::SubtitleSyncRun run = pack::RunSubtitleSyncs(
+                pack::SubtitleSyncRun syncRun = pack::RunSubtitleSyncs(
                     syncs,
                     [&](const VideoSyncJob& job, std::size_t i) {
                         const std::string text = SyncProgressText(syncs, i);
                         onSyncProgress(text, SyncRunPermille(i, syncs.size(), 0, 0), true);
-                        return platform::SyncInChild(
+                        return pack::SyncInChild(
                             job.subtitle, job.video, {}, &cancel,
                             [&](std::int64_t at, std::int64_t length) {
                                 onSyncProgress(text, SyncRunPermille(i, syncs.size(), at, length),
@@ -332,8 +330,8 @@ void PackWindow::StartExtraction() {
                             });
                     },
                     [&] { return cancel.cancelled(); });
-                finished->synced = std::move(run.outcomes);
-                finished->syncCancelled = run.cancelled;
+                finished->synced = std::move(syncRun.outcomes);
+                finished->syncCancelled = syncRun.cancelled;
             }
             return [this, finished] { OnExtracted(*finished); };
         });

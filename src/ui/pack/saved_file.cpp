@@ -4,7 +4,6 @@
 #include <fstream>
 #include <string>
 
-#include "pack/archive/sniff.h"
 #include "pack/base/sniff_bytes.h"
 #include "pack/system/files_by_name.h"
 

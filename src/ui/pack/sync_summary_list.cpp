@@ -142,7 +142,7 @@ void SyncSummaryList::ApplySelected() {
 
 SyncSummaryList::ApplyAnyway ApplyAnywayInChild() {
     return [](const VideoSyncJob& job, const platform::ChildCancel& cancel) {
-        return platform::SyncInChild(job.subtitle, job.video, {}, &cancel, {}, true);
+        return pack::SyncInChild(job.subtitle, job.video, {}, &cancel, {}, true);
     };
 }
 

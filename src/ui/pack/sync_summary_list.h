@@ -9,7 +9,7 @@
 
 #include <QDialog>
 
-#include "platform/pack_child_jobs.h"
+#include "pack/child/pack_child_jobs.h"
 #include "ui/pack/video_sync_run.h"
 
 class QPushButton;
@@ -51,7 +51,7 @@ class SyncSummaryList : public QDialog {
     bool applying_ = false;
 };
 
-// The real run of "仍然应用": platform::SyncInChild with the user's word.
+// The real run of "仍然应用": pack::SyncInChild with the user's word.
 SyncSummaryList::ApplyAnyway ApplyAnywayInChild();
 
 }  // namespace varneth
