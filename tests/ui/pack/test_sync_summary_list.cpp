@@ -109,7 +109,11 @@ class SyncSummaryListTest : public QObject {
             return;
         for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
             // As it shows on such a screen: its own size, bounded by the screen's.
-            SyncSummaryList shown(QStringLiteral("已解压 12 个文件到 /films。"), Season(), {});
+            // With a way to apply, as the window has it: the refusal first, its map offered.
+            SyncSummaryList shown(QStringLiteral("已解压 12 个文件到 /films。"), Season(),
+                                  [](const VideoSyncJob&, const platform::ChildCancel&) {
+                                      return pack::SyncReport{};
+                                  });
             shown.resize(std::min(shown.width(), size.width() * 9 / 10),
                          std::min(shown.height(), size.height() * 8 / 10));
             shown.show();
