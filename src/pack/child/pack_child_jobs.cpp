@@ -105,7 +105,8 @@ pack::ExtractResult ExtractInChild(
 pack::SyncReport SyncInChild(
     const fs::path& subtitle, const fs::path& video, const PackToolRun& tool,
     const platform::ChildCancel* cancel,
-    const std::function<void(std::int64_t positionMs, std::int64_t durationMs)>& onProgress) {
+    const std::function<void(std::int64_t positionMs, std::int64_t durationMs)>& onProgress,
+    bool evenIfRefused) {
     pack::SyncReport report;
     PackToolRun look = tool;
     look.caps = PackLookCaps();
@@ -127,9 +128,12 @@ pack::SyncReport SyncInChild(
             onProgress(at, length);
     };
     const std::string file = FileArgument(subtitle);
-    const PackToolResult result = RunPackTool({"sync", "--json", "--progress-json", file,
-                                               FileArgument(video), "--to", file, "--overwrite"},
-                                              run, cancel, onLine);
+    std::vector<std::string> arguments{
+        "sync", "--json", "--progress-json", file, FileArgument(video),
+        "--to", file,     "--overwrite"};
+    if (evenIfRefused)
+        arguments.push_back("--force");
+    const PackToolResult result = RunPackTool(arguments, run, cancel, onLine);
     if (Answered(result.child) && pack::SyncReportFromJson(result.child.output, report))
         return report;
     if (result.child.end != platform::ChildEnd::Exited)

@@ -45,9 +45,11 @@ pack::ExtractResult ExtractInChild(
 // under caps scaled to the video's length. A refused fit leaves the subtitle as it was. A child
 // ended by a cap, a cancel or a crash reports that as its error, with the user's words.
 // `onProgress` gets milliseconds of the video heard, of its length (0 when unknown).
+// `evenIfRefused`: the user insists (--force): a refused map is written too.
 pack::SyncReport SyncInChild(
     const std::filesystem::path& subtitle, const std::filesystem::path& video,
     const PackToolRun& tool, const platform::ChildCancel* cancel = nullptr,
-    const std::function<void(std::int64_t positionMs, std::int64_t durationMs)>& onProgress = {});
+    const std::function<void(std::int64_t positionMs, std::int64_t durationMs)>& onProgress = {},
+    bool evenIfRefused = false);
 
 }  // namespace varneth::pack

@@ -133,6 +133,9 @@ SyncReport ReportOf(const SyncedFile& synced) {
         report.startsBefore = result.startsBefore;
         report.startsAfter = result.startsAfter;
         report.summary = SyncSummary(result);
+        report.suggestion = SyncSuggestion(result);
+        if (result.evidence > 0)
+            report.clarity = SyncClarity(result);
         if (!result.accepted())
             report.summary += " (" + SyncRefusalText(result) + ")";
     }

@@ -43,6 +43,8 @@ std::string SyncReportToJson(const SyncReport& report) {
                              {"startsBefore", report.startsBefore},
                              {"startsAfter", report.startsAfter},
                              {"summary", report.summary},
+                             {"suggestion", report.suggestion},
+                             {"clarity", report.clarity},
                              {"firstCues", std::move(cues)},
                              {"written", json::PathValue(report.written)}}}};
     return json::Dump(document) + "\n";
@@ -67,8 +69,9 @@ bool SyncReportFromJson(std::string_view text, SyncReport& out) {
         !GetDouble(s, "startsBefore", report.startsBefore) ||
         !GetDouble(s, "startsAfter", report.startsAfter) ||
         !json::GetString(s, "summary", report.summary) ||
-        !json::GetPath(s, "written", report.written) || !s.contains("firstCues") ||
-        !s["firstCues"].is_array())
+        !json::GetString(s, "suggestion", report.suggestion) ||
+        !GetDouble(s, "clarity", report.clarity) || !json::GetPath(s, "written", report.written) ||
+        !s.contains("firstCues") || !s["firstCues"].is_array())
         return false;
     for (const Json& item : s["firstCues"]) {
         SyncReportCue& cue = report.firstCues.emplace_back();

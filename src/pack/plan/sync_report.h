@@ -36,6 +36,11 @@ struct SyncReport {
     double startsBefore = 0;
     double startsAfter = 0;
     std::string summary;  // "offset +1.250 s, 25:23.976; fit 31% -> 92%, starts 3% -> 70%"
+    // A refused map as the user may still have it, Chinese: "最可能：提前 2.45 秒，把握不足"; empty
+    // when nothing was found worth offering (no speech, no spoken lines, already in time).
+    std::string suggestion;
+    // How far the chosen map stands above the best other (2 is twice its evidence); 0 unknown.
+    double clarity = 0;
     std::vector<SyncReportCue> firstCues;
     std::filesystem::path written;  // empty when nothing was written
 

@@ -22,14 +22,13 @@ std::size_t FastSize(std::size_t n) {
 // A circular correlation of size N equals the linear one for |lag| <= range when N is at least
 // the longer signal plus the range: the subtitle's signal is cut at the video's length plus the
 // range, so N covers the video's length plus twice the range.
-LagCorrelation::LagCorrelation(std::span<const float> videoMask, std::span<const float> videoOnsets,
-                               std::int64_t range)
+LagCorrelation::LagCorrelation(const std::vector<std::span<const float>>& video, std::int64_t range)
     : range_(range),
-      subtitleFrames_(videoMask.size() + static_cast<std::size_t>(range)),
-      fft_(FastSize(videoMask.size() + 2 * static_cast<std::size_t>(range) + 1)),
+      subtitleFrames_(video.front().size() + static_cast<std::size_t>(range)),
+      fft_(FastSize(video.front().size() + 2 * static_cast<std::size_t>(range) + 1)),
       scratch_(fft_.size()) {
-    videoMask_ = Transform(videoMask);
-    videoOnsets_ = Transform(videoOnsets);
+    for (std::span<const float> signal : video)
+        video_.push_back(Transform(signal));
 }
 
 std::vector<std::complex<float>> LagCorrelation::Transform(std::span<const float> signal) {
@@ -41,18 +40,18 @@ std::vector<std::complex<float>> LagCorrelation::Transform(std::span<const float
     return spectrum;
 }
 
-std::vector<float> LagCorrelation::Correlate(std::span<const float> mask,
-                                             std::span<const float> onsets, float maskWeight,
-                                             float onsetWeight) {
-    mask = mask.first(std::min(mask.size(), subtitleFrames_));
-    onsets = onsets.first(std::min(onsets.size(), subtitleFrames_));
-    std::vector<std::complex<float>> product = Transform(mask);
-    const std::vector<std::complex<float>> onsetSpectrum = Transform(onsets);
+std::vector<float> LagCorrelation::Correlate(const std::vector<std::span<const float>>& subtitle,
+                                             std::span<const float> weights) {
     const float scale = 1.0f / static_cast<float>(fft_.size());
-    for (std::size_t k = 0; k < product.size(); ++k)
-        product[k] = (maskWeight * std::conj(product[k]) * videoMask_[k] +
-                      onsetWeight * std::conj(onsetSpectrum[k]) * videoOnsets_[k]) *
-                     scale;
+    std::vector<std::complex<float>> product(fft_.size() / 2 + 1);
+    for (std::size_t s = 0; s < subtitle.size() && s < video_.size(); ++s) {
+        const std::span<const float> signal =
+            subtitle[s].first(std::min(subtitle[s].size(), subtitleFrames_));
+        const std::vector<std::complex<float>> spectrum = Transform(signal);
+        const float weight = weights[s] * scale;
+        for (std::size_t k = 0; k < product.size(); ++k)
+            product[k] += weight * std::conj(spectrum[k]) * video_[s][k];
+    }
     fft_.Inverse(product.data(), scratch_.data());
     const auto n = static_cast<std::int64_t>(fft_.size());
     std::vector<float> byLag(static_cast<std::size_t>(2 * range_ + 1));

@@ -1,7 +1,8 @@
 #pragma once
-// The cross-correlation of a subtitle's speech signal with the video's, for every lag within a
-// range, by FFT: the video's transform is made once and serves every stretch tried. Signals are
-// per 10 ms frame, each a mask (speech or not) and an onset train (where speech begins).
+// The cross-correlation of a subtitle's signals with the video's, for every lag within a range,
+// by FFT: the video's transforms are made once and serve every stretch tried. Signals are per
+// 10 ms frame and come in pairs (speech and cue time, phrase onsets and cue starts, ...), summed
+// with a weight each.
 #include <complex>
 #include <cstdint>
 #include <span>
@@ -13,17 +14,16 @@ namespace varneth::pack {
 
 class LagCorrelation {
   public:
-    // `range` frames either way; both video signals have the same length.
-    LagCorrelation(std::span<const float> videoMask, std::span<const float> videoOnsets,
-                   std::int64_t range);
+    // `range` frames either way; the video's signals have the same length.
+    LagCorrelation(const std::vector<std::span<const float>>& video, std::int64_t range);
 
     // The longest subtitle signal taken; later frames cannot meet the video within the range.
     [[nodiscard]] std::size_t subtitleFrames() const { return subtitleFrames_; }
 
-    // maskWeight * Σ mask[t] videoMask[t + lag] + onsetWeight * Σ onsets[t] videoOnsets[t + lag],
-    // at index lag + range, for lag from -range to range.
-    std::vector<float> Correlate(std::span<const float> mask, std::span<const float> onsets,
-                                 float maskWeight, float onsetWeight);
+    // Σ_k weights[k] Σ_t subtitle[k][t] video[k][t + lag], at index lag + range, for lag from
+    // -range to range.
+    std::vector<float> Correlate(const std::vector<std::span<const float>>& subtitle,
+                                 std::span<const float> weights);
 
   private:
     std::vector<std::complex<float>> Transform(std::span<const float> signal);
@@ -31,7 +31,7 @@ class LagCorrelation {
     std::int64_t range_;
     std::size_t subtitleFrames_;
     RealFft fft_;
-    std::vector<std::complex<float>> videoMask_, videoOnsets_;
+    std::vector<std::vector<std::complex<float>>> video_;
     std::vector<float> scratch_;
 };
 

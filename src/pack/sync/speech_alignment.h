@@ -1,15 +1,17 @@
 #pragma once
-// Aligning a subtitle to the speech detected in its video. The subtitle's spoken cues make a
-// signal per 10 ms frame like the detector's: speech inside a cue, an onset where a cue begins.
-// - A constant offset: the cross-correlation of the two signals by FFT, over ±10 minutes; the
-//   onsets make its peak sharp (cue time alone covering speech has a flat top as wide as the
-//   slack of a cue around its words).
-// - A frame-rate change: every ratio among 23.976, 24, 25, 29.97 and 30 is tried; one is taken
-//   only when it wins clearly over none.
-// - Splits: the strongest peaks of the correlation are candidate offsets; dynamic programming
-//   over the cues in order gives each cue one, and every change of offset must earn more than a
-//   fixed penalty. Each piece's offset is then refined on its own cues.
-// The result is refused when the fit is no better than chance or gains too little.
+// Aligning a subtitle to the speech detected in its video. The evidence of a map is counted per
+// cue and above chance: its start on a phrase onset, its end on a phrase end where a pause follows
+// it, and, weighed lightly, its time on speech. In dense speech (a reading, a talk) the starts and
+// pauses carry the timing alone; in sparse speech the time on speech helps.
+// - Every stretch among 23.976, 24, 25, 29.97 and 30 (and none) is tried over ±10 minutes by FFT
+//   cross-correlation of the cues' boundaries with the video's.
+// - Splits: the strongest peaks are candidate offsets; dynamic programming over the cues in order
+//   gives each cue one, every change of offset earning more than a fixed penalty. Each piece's
+//   offset is then refined on its own cues. The stretch is taken only when its map, splits
+//   included, explains the cues clearly better than the best map without it.
+// - Refused unless the chosen map stands clearly above the best other map (another offset, another
+//   stretch, the timing as it is), with enough evidence; left as it is when the map found moves no
+//   cue start by more than 100 ms. A refused result still holds the best map found.
 #include <cstdint>
 #include <span>
 

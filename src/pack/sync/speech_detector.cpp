@@ -156,7 +156,7 @@ void SpeechDetector::DecideUpTo(std::int64_t lastFrame) {
         std::nth_element(modulation, modulation + count / 2, modulation + count);
         Decide(features_[k % kFeatureSpan].audible && rise[count / 2] > kRiseDb &&
                    modulation[count / 2] > kModulationDb,
-               PhraseBegins(k));
+               PhraseBegins(k), PhraseEnds(k));
     }
 }
 
@@ -178,9 +178,27 @@ bool SpeechDetector::PhraseBegins(std::int64_t k) const {
     return false;
 }
 
-void SpeechDetector::Decide(bool speech, bool phraseBegins) {
+bool SpeechDetector::PhraseEnds(std::int64_t k) const {
+    // The mirror of a beginning: the first frame of 70 ms of quiet after a loud stretch. The
+    // features reach 150 ms past the frame being decided, so the quiet after it is known.
+    if (k < kLoudFrames || k + kQuietFrames > analysed_)
+        return false;
+    const auto level = [&](std::int64_t j) { return features_[j % kFeatureSpan].level; };
+    if (level(k - 1) < kQuietDb)
+        return false;
+    for (std::int64_t j = k; j < k + kQuietFrames; ++j)
+        if (level(j) >= kQuietDb)
+            return false;
+    for (std::int64_t j = k - kLoudFrames; j < k; ++j)
+        if (level(j) >= kQuietDb + kPhraseRiseDb)
+            return true;
+    return false;
+}
+
+void SpeechDetector::Decide(bool speech, bool phraseBegins, bool phraseEnds) {
     const auto k = static_cast<std::int64_t>(frames_.size());
-    frames_.push_back(phraseBegins ? kPhraseBegins : 0);
+    frames_.push_back(static_cast<std::uint8_t>((phraseBegins ? kPhraseBegins : 0) |
+                                                (phraseEnds ? kPhraseEnds : 0)));
     if (!speech) {
         if (lastSpeech_ >= 0 && k - lastSpeech_ == kGapFrames + 1)
             EndRun();

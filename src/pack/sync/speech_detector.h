@@ -14,8 +14,9 @@
 // - Speech when both are high and the frame is not near digital silence. Then gaps shorter than
 //   200 ms are filled and runs shorter than 150 ms dropped, symmetrically, so that the detected
 //   speech neither starts early nor ends late (a one-sided hangover would bias the alignment).
-// - Where a phrase begins: 70 ms near the floor, then a rise well above it, unsmoothed. In a talk
-//   that never stops for 200 ms these are what tells one line from the next.
+// - Where a phrase begins: 70 ms near the floor, then a rise well above it, unsmoothed; and where
+//   one ends, the mirror of it. In a talk that never stops for 200 ms these are what tells one
+//   line from the next.
 // It needs not be perfect: the alignment uses the whole film, not any one frame.
 #include <cstdint>
 #include <span>
@@ -43,6 +44,8 @@ class SpeechDetector {
     // 200 ms may still change until Finish.
     static constexpr std::uint8_t kSpeech = 1;
     static constexpr std::uint8_t kPhraseBegins = 2;
+    // The first quiet frame where a phrase ends, into a pause of 70 ms or more.
+    static constexpr std::uint8_t kPhraseEnds = 4;
     [[nodiscard]] const std::vector<std::uint8_t>& Frames() const { return frames_; }
     std::vector<std::uint8_t> TakeFrames() { return std::move(frames_); }
 
@@ -59,7 +62,8 @@ class SpeechDetector {
     void AnalyseFrame();
     void DecideUpTo(std::int64_t lastFrame);
     [[nodiscard]] bool PhraseBegins(std::int64_t frame) const;
-    void Decide(bool speech, bool phraseBegins);
+    [[nodiscard]] bool PhraseEnds(std::int64_t frame) const;
+    void Decide(bool speech, bool phraseBegins, bool phraseEnds);
     void EndRun();
 
     RealFft fft_;

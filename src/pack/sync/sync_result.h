@@ -12,11 +12,13 @@ namespace varneth::pack {
 
 enum class SyncRefusal {
     None,
-    NoSpokenLines,  // the subtitle has only songs, captions and signs
-    NoReference,    // the video has no speech to align to, or its text track no lines
-    TooFewAnchors,  // too few of our lines are found word for word in the video's text track
-    PoorFit,        // the best fit meets the video little better than chance: another episode?
-    SmallGain,      // the fit gains too little over the timing as it is: already in time
+    NoSpokenLines,      // the subtitle has only songs, captions and signs
+    NoReference,        // the video has no speech to align to, or its text track no lines
+    TooFewAnchors,      // too few of our lines are found word for word in the video's text track
+    PoorFit,            // the best fit meets the video little better than chance: another episode?
+    SmallGain,          // the fit gains too little over the timing as it is: already in time
+    TooLittleEvidence,  // against speech: too few cue boundaries meet the speech to be sure
+    Unclear,            // against speech: the best map stands too little above the next best
 };
 
 struct SyncResult {
@@ -33,6 +35,11 @@ struct SyncResult {
     double startsBefore = 0;
     double startsAfter = 0;
     double startsChance = 0;
+    // Against speech: the chosen map's evidence (cue starts on phrase onsets, ends on phrase ends
+    // and time on speech, above chance, in cue starts' worth), and the best rival map's: another
+    // offset, another stretch, the timing as it is. How sure a map is, is how far it stands above.
+    double evidence = 0;
+    double rivalEvidence = 0;
     std::size_t spokenCues = 0;  // cues in the fit
     std::size_t anchors = 0;     // text anchors, against a text track
     SyncRefusal refusal = SyncRefusal::None;
@@ -46,7 +53,16 @@ std::string SyncRefusalText(const SyncResult& result);
 std::string_view SyncRefusalName(SyncRefusal refusal);
 // Why, in the user's words (Chinese, UTF-8); empty for None.
 std::string_view SyncRefusalMessage(SyncRefusal refusal);
-// "offset +1.250 s, 25:23.976, 1 split; fit 31% -> 92%, starts 3% -> 70%" (starts against speech).
+// "offset +1.250 s, 25:23.976, 1 split; fit 31% -> 92%, starts 3% -> 70%" (starts against speech),
+// and "; 4.2x the next map" where a rival was weighed.
 std::string SyncSummary(const SyncResult& result);
+// How far the chosen map stands above its best rival: 2 means twice its evidence. Large when no
+// rival found any evidence.
+double SyncClarity(const SyncResult& result);
+// The map in the user's words: "提前 2.45 秒", "推后 0.50 秒，帧率 25→23.976，2 处分段".
+std::string SyncMapMessage(const SyncResult& result);
+// What a refused map would be, and that it is not sure: "最可能：提前 2.45 秒，把握不足". Empty
+// where no map was found (no speech, no spoken lines) or the timing is kept as it is.
+std::string SyncSuggestion(const SyncResult& result);
 
 }  // namespace varneth::pack

@@ -225,20 +225,7 @@ int Extract(const std::vector<std::string>& args) {
     if (!parsed.has("--sync") || !result.error.ok()) {
         return status;
     }
-    std::vector<SubtitleForVideo> toSync;
-    for (const WrittenFile& file : result.written) {
-        const bool text = std::find(file.notes.begin(), file.notes.end(), FileNote::NotText) ==
-                              file.notes.end() &&
-                          IsConvertibleName(Utf8FromPath(file.file.filename()));
-        if (!text) {
-            continue;  // a bitmap subtitle or an index has no lines to move
-        }
-        if (!options.forVideo.empty()) {
-            toSync.push_back({file.file, options.forVideo});
-        } else if (const auto paired = videoOf.find(ToString(file.id)); paired != videoOf.end()) {
-            toSync.push_back({file.file, paired->second});
-        }
-    }
+    const std::vector<SubtitleForVideo> toSync = SubtitlesToSync(result, options.forVideo, videoOf);
     if (toSync.empty()) {
         std::fprintf(stderr, "varneth-pack: --sync: no subtitle was named for a video\n");
         return status != 0 ? status : kSyncRefusedStatus;

@@ -166,10 +166,13 @@ int Sync(const std::vector<std::string>& args) {
         return MediaStatus(synced.video.error.kind);
     }
     if (!synced.video.result.accepted()) {
-        std::fprintf(stderr, "varneth-pack: %s: %s%s\n", report.message.c_str(),
+        // The best map found is still shown, in the user's words, and --force writes it.
+        std::fprintf(stderr, "varneth-pack: %s: %s%s%s%s\n", report.message.c_str(),
                      SyncRefusalText(synced.video.result).c_str(),
-                     request.evenIfRefused && !synced.written.empty() ? "; written anyway (--force)"
-                                                                      : "; nothing written");
+                     report.suggestion.empty() ? "" : "; ", report.suggestion.c_str(),
+                     request.evenIfRefused && !synced.written.empty()
+                         ? "; written anyway (--force)"
+                         : "; nothing written (--force writes it)");
         return kSyncRefusedStatus;
     }
     return 0;
@@ -177,28 +180,33 @@ int Sync(const std::vector<std::string>& args) {
 
 int SyncWritten(const std::vector<SubtitleForVideo>& written, const std::atomic<bool>* cancel) {
     int status = 0;
-    for (const SubtitleForVideo& pair : written) {
-        SyncFileRequest request;
-        request.subtitle = pair.subtitle;
-        request.video = pair.video;
-        request.out = pair.subtitle;
-        request.overwrite = true;
-        const SyncedFile synced = SyncSubtitleFile(request, cancel);
-        const SyncReport report = ReportOf(synced);
-        const std::string name = Utf8FromPath(pair.subtitle);
-        if (synced.done()) {
-            std::fprintf(stderr, "varneth-pack: synced %s: %s\n", name.c_str(),
-                         report.summary.c_str());
-            continue;
-        }
-        status = kSyncRefusedStatus;
-        std::fprintf(stderr, "varneth-pack: not synced, timing kept: %s: %s%s%s\n", name.c_str(),
-                     report.message.c_str(), report.summary.empty() ? "" : ": ",
-                     report.summary.c_str());
-        if (IsCancelled(cancel))
-            return ExitStatus(PackErrorKind::Cancelled);
-    }
-    return status;
+    const SubtitleSyncRun run = RunSubtitleSyncs(
+        written,
+        [&](const SubtitleSync& pair, std::size_t) {
+            SyncFileRequest request;
+            request.subtitle = pair.subtitle;
+            request.video = pair.video;
+            request.out = pair.subtitle;
+            request.overwrite = true;
+            const SyncedFile synced = SyncSubtitleFile(request, cancel);
+            SyncReport report = ReportOf(synced);
+            const std::string name = Utf8FromPath(pair.subtitle);
+            if (synced.done()) {
+                std::fprintf(stderr, "varneth-pack: synced %s: %s\n", name.c_str(),
+                             report.summary.c_str());
+            } else {
+                status = kSyncRefusedStatus;
+                std::fprintf(stderr, "varneth-pack: not synced, timing kept: %s: %s%s%s\n",
+                             name.c_str(), report.message.c_str(),
+                             report.summary.empty() ? "" : ": ", report.summary.c_str());
+            }
+            return report;
+        },
+        [&] { return IsCancelled(cancel); });
+    // A cancel that cut the run short, or ended the last subtitle heard, is the run's status.
+    const bool cut = run.outcomes.size() < written.size() ||
+                     (!run.outcomes.empty() && !run.outcomes.back().report.accepted());
+    return run.cancelled && cut ? ExitStatus(PackErrorKind::Cancelled) : status;
 }
 
 int VideoLength(const std::vector<std::string>& args) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pack/extract/synced_file.h"
+#include "pack/plan/subtitle_syncs.h"
 
 namespace varneth::pack::tool {
 
@@ -29,10 +30,7 @@ int Sync(const std::vector<std::string>& args);
 // extract --sync: each written subtitle (first) moved onto its video (second) in place, a
 // refused one left as written. A line each on standard error; kSyncRefusedStatus when any was
 // refused or failed, else 0.
-struct SubtitleForVideo {
-    std::filesystem::path subtitle;
-    std::filesystem::path video;
-};
+using SubtitleForVideo = SubtitleSync;
 int SyncWritten(const std::vector<SubtitleForVideo>& written, const std::atomic<bool>* cancel);
 int VideoLength(const std::vector<std::string>& args);
 

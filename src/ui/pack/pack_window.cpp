@@ -291,14 +291,13 @@ void PackWindow::StartExtraction() {
     }
     const bool sync = choice.syncToVideo;
     const std::filesystem::path forVideo = choice.forVideo;
-    auto onSyncProgress = [this, jobs = jobs_.get(), lastPost](std::string text, std::int64_t at,
-                                                               std::int64_t length, bool first) {
+    auto onSyncProgress = [this, jobs = jobs_.get(), lastPost](std::string text, int permille,
+                                                               bool first) {
         const auto now = std::chrono::steady_clock::now();
         if (!first && now - *lastPost < std::chrono::milliseconds(50))
             return;
         *lastPost = now;
-        jobs->Post(
-            [this, text = std::move(text), at, length] { OnSyncProgress(text, at, length); });
+        jobs->Post([this, text = std::move(text), permille] { OnSyncProgress(text, permille); });
     };
     deletePack_ = choice.deletePack && !unpairedLeft;
     keptForUnpaired_ = choice.deletePack && unpairedLeft;
@@ -316,18 +315,23 @@ void PackWindow::StartExtraction() {
                 // Each written subtitle is then heard against its video, one child each, with
                 // caps of that video's length; the same cancel ends the one running.
                 const std::vector<VideoSyncJob> syncs =
-                    SyncJobsFor(finished->result, forVideo, videoOfEntry);
+                    pack::SubtitlesToSync(finished->result, forVideo, videoOfEntry);
                 finished->syncJobs = syncs.size();
-                for (std::size_t i = 0; i < syncs.size() && !cancel.cancelled(); ++i) {
-                    const std::string text = SyncProgressText(i, syncs.size());
-                    onSyncProgress(text, 0, 0, true);
-                    finished->synced.push_back(
-                        {syncs[i], pack::SyncInChild(syncs[i].subtitle, syncs[i].video, {}, &cancel,
-                                                     [&](std::int64_t at, std::int64_t length) {
-                                                         onSyncProgress(text, at, length, false);
-                                                     })});
-                }
-                finished->syncCancelled = cancel.cancelled();
+                pack::SubtitleSyncRun syncRun = pack::RunSubtitleSyncs(
+                    syncs,
+                    [&](const VideoSyncJob& job, std::size_t i) {
+                        const std::string text = SyncProgressText(syncs, i);
+                        onSyncProgress(text, SyncRunPermille(i, syncs.size(), 0, 0), true);
+                        return pack::SyncInChild(
+                            job.subtitle, job.video, {}, &cancel,
+                            [&](std::int64_t at, std::int64_t length) {
+                                onSyncProgress(text, SyncRunPermille(i, syncs.size(), at, length),
+                                               false);
+                            });
+                    },
+                    [&] { return cancel.cancelled(); });
+                finished->synced = std::move(syncRun.outcomes);
+                finished->syncCancelled = syncRun.cancelled;
             }
             return [this, finished] { OnExtracted(*finished); };
         });
@@ -345,17 +349,12 @@ void PackWindow::OnProgress(const pack::ExtractProgress& progress) {
         QStringLiteral("正在解压：%1").arg(FromUtf8(pack::LastPart(progress.currentEntry))));
 }
 
-void PackWindow::OnSyncProgress(const std::string& text, std::int64_t positionMs,
-                                std::int64_t durationMs) {
+void PackWindow::OnSyncProgress(const std::string& text, int permille) {
     if (!extracting_)
         return;
-    if (durationMs > 0) {
-        progress_->setRange(0, 1000);
-        progress_->setValue(
-            static_cast<int>(std::clamp<std::int64_t>(positionMs * 1000 / durationMs, 0, 1000)));
-    } else {
-        progress_->setRange(0, 0);
-    }
+    // One bar for the whole run: it never falls back to busy between files.
+    progress_->setRange(0, 1000);
+    progress_->setValue(permille);
     status_->setText(FromUtf8(text));
 }
 
@@ -388,10 +387,23 @@ void PackWindow::OnExtracted(const Finished& finished) {
         finished.syncJobs > 0
             ? FromUtf8(VideoSyncSummary(finished.synced, finished.syncJobs, finished.syncCancelled))
             : QString();
-    if (!syncSummary.isEmpty() && !summary.isEmpty())
-        summary += QStringLiteral("\n\n") + syncSummary;
-    if (!summary.isEmpty() && !closeWhenDone_)
-        ShowMessage(summary);
+    if (finished.syncJobs > 0 && hooks_.showSyncSummary && !closeWhenDone_) {
+        // A list that fits any screen, with the refusals first and their best maps offered.
+        if (finished.syncCancelled) {
+            const std::size_t rest =
+                finished.syncJobs - std::min(finished.syncJobs, finished.synced.size());
+            summary += QStringLiteral("\n\n已取消对齐") +
+                       (rest > 0 ? QStringLiteral("，其余 %1 个字幕保持原时间。")
+                                       .arg(static_cast<qsizetype>(rest))
+                                 : QStringLiteral("。"));
+        }
+        hooks_.showSyncSummary(this, summary, finished.synced);
+    } else {
+        if (!syncSummary.isEmpty() && !summary.isEmpty())
+            summary += QStringLiteral("\n\n") + syncSummary;
+        if (!summary.isEmpty() && !closeWhenDone_)
+            ShowMessage(summary);
+    }
     // A complete extraction is the end of the pack's road; after an error, a cancel or an entry
     // left out the user may try again with other choices.
     if (closeWhenDone_ || (result.complete() && !result.written.empty()))

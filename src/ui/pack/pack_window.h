@@ -90,7 +90,7 @@ class PackWindow : public QDialog {
     void StartExtraction();
     void CancelExtraction();
     void OnProgress(const pack::ExtractProgress& progress);
-    void OnSyncProgress(const std::string& text, std::int64_t positionMs, std::int64_t durationMs);
+    void OnSyncProgress(const std::string& text, int permille);
     struct Finished;
     void OnExtracted(const Finished& finished);
     void SetRunning(bool running);

@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "ui/pack/sync_summary_list.h"
+
 namespace varneth {
 
 namespace {
@@ -34,6 +36,12 @@ PackWindowHooks DefaultPackWindowHooks() {
     hooks.pickFolder = [](QWidget* owner, const QString& folder) {
         return QFileDialog::getExistingDirectory(owner, QStringLiteral("选择保存的文件夹"),
                                                  StartFolder(folder));
+    };
+    hooks.showSyncSummary = [](QWidget* owner, const QString& heading,
+                               const std::vector<VideoSyncOutcome>& outcomes) {
+        SyncSummaryList list(heading, outcomes, ApplyAnywayInChild(), owner);
+        list.setWindowModality(Qt::WindowModal);
+        list.exec();
     };
     return hooks;
 }

@@ -28,8 +28,8 @@ std::string Clock(std::int64_t ms) {
     return text;
 }
 
-// "提前 2.50 秒，帧率 25:23.976，1 处分段，语音吻合 77% → 78%，句首吻合 0% → 67%（按语音）"
-std::string HowItMoved(const pack::SyncReport& report) {
+// "提前 2.50 秒，帧率 25:23.976，1 处分段": the map alone.
+std::string Moved(const pack::SyncReport& report) {
     std::string text = report.offsetMs == 0  ? std::string("时间不变")
                        : report.offsetMs < 0 ? "提前 " + Seconds(report.offsetMs) + " 秒"
                                              : "推后 " + Seconds(report.offsetMs) + " 秒";
@@ -37,6 +37,12 @@ std::string HowItMoved(const pack::SyncReport& report) {
         text += "，帧率 " + report.frameRate;
     if (report.splits > 0)
         text += "，" + std::to_string(report.splits) + " 处分段";
+    return text;
+}
+
+// "提前 2.50 秒，帧率 25:23.976，1 处分段，语音吻合 77% → 78%，句首吻合 0% → 67%（按语音）"
+std::string HowItMoved(const pack::SyncReport& report) {
+    std::string text = Moved(report);
     if (report.reference == "text track") {
         text += "，吻合度 " + Percent(report.scoreBefore) + " → " + Percent(report.scoreAfter) +
                 "（按视频自带字幕）";
@@ -50,31 +56,67 @@ std::string HowItMoved(const pack::SyncReport& report) {
 
 }  // namespace
 
-std::vector<VideoSyncJob> SyncJobsFor(
-    const pack::ExtractResult& result, const std::filesystem::path& forVideo,
-    const std::map<std::string, std::filesystem::path>& videoOfEntry) {
-    std::vector<VideoSyncJob> jobs;
-    for (const pack::WrittenFile& file : result.written) {
-        const bool text = std::find(file.notes.begin(), file.notes.end(),
-                                    pack::FileNote::NotText) == file.notes.end() &&
-                          pack::IsConvertibleName(pack::Utf8FromPath(file.file.filename()));
-        if (!text)
-            continue;
-        if (!forVideo.empty()) {
-            jobs.push_back({file.file, forVideo});
-        } else if (const auto video = videoOfEntry.find(pack::ToString(file.id));
-                   video != videoOfEntry.end()) {
-            jobs.push_back({file.file, video->second});
-        }
-    }
-    return jobs;
+std::string SyncProgressText(const std::vector<VideoSyncJob>& jobs, std::size_t index) {
+    std::string text = "正在分析视频声音…";
+    if (jobs.size() < 2)
+        return text;
+    // Episodes where each subtitle has a video of its own; else the subtitles are what is counted
+    // (two languages for each of four episodes are "字幕 3/8", not "第3/8集").
+    std::vector<std::filesystem::path> videos;
+    for (const VideoSyncJob& job : jobs)
+        videos.push_back(job.video);
+    std::sort(videos.begin(), videos.end());
+    const bool oneEach = std::adjacent_find(videos.begin(), videos.end()) == videos.end();
+    const std::string of = std::to_string(index + 1) + "/" + std::to_string(jobs.size());
+    return text + (oneEach ? " 第 " + of + " 集" : " 字幕 " + of);
 }
 
-std::string SyncProgressText(std::size_t index, std::size_t count) {
-    std::string text = "正在分析视频声音…";
-    if (count > 1)
-        text += " 第" + std::to_string(index + 1) + "/" + std::to_string(count) + "集";
-    return text;
+int SyncRunPermille(std::size_t index, std::size_t count, std::int64_t positionMs,
+                    std::int64_t durationMs) {
+    if (count == 0)
+        return 0;
+    const std::int64_t within =
+        durationMs > 0 ? std::clamp<std::int64_t>(positionMs * 1000 / durationMs, 0, 1000) : 0;
+    return static_cast<int>(std::min<std::int64_t>(
+        1000, (static_cast<std::int64_t>(std::min(index, count)) * 1000 + within) /
+                  static_cast<std::int64_t>(count)));
+}
+
+std::vector<SyncSummaryRow> SyncSummaryRows(const std::vector<VideoSyncOutcome>& outcomes) {
+    std::vector<SyncSummaryRow> rows;
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        const pack::SyncReport& report = outcomes[i].report;
+        SyncSummaryRow row;
+        row.outcome = i;
+        row.subtitle = pack::Utf8FromPath(outcomes[i].job.subtitle.filename());
+        row.refused = !report.accepted();
+        const bool forced = row.refused && !report.written.empty();
+        if (!report.reference.empty())
+            row.move = Moved(report);
+        if (report.clarity > 0) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.1f 倍", report.clarity);
+            row.sure = text;
+        }
+        if (forced) {
+            row.result = "已按最可能的调整";
+            row.reason = report.message;
+        } else if (row.refused) {
+            row.result = "保持原时间";
+            row.reason = report.message;
+            if (!report.suggestion.empty()) {
+                row.reason += "；" + report.suggestion;
+                row.canApplyAnyway = true;
+            }
+        } else {
+            row.result = "已对齐";
+            row.reason = report.reference == "text track" ? "按视频自带字幕" : "按语音";
+        }
+        rows.push_back(std::move(row));
+    }
+    std::stable_partition(rows.begin(), rows.end(),
+                          [](const SyncSummaryRow& row) { return row.refused; });
+    return rows;
 }
 
 std::string VideoSyncSummary(const std::vector<VideoSyncOutcome>& outcomes, std::size_t jobs,
@@ -90,7 +132,9 @@ std::string VideoSyncSummary(const std::vector<VideoSyncOutcome>& outcomes, std:
             text += HowItMoved(report) + "\n";
         } else {
             text += "保持原时间——" + report.message;
-            if (report.refusal == "poor-fit" || report.refusal == "small-gain")
+            if (!report.suggestion.empty())
+                text += "（" + report.suggestion + "）";
+            else if (report.refusal == "poor-fit")
                 text += "（最佳吻合度 " + Percent(report.scoreAfter) + "）";
             text += "\n";
         }

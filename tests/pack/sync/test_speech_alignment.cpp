@@ -61,7 +61,8 @@ const Made& Shared() {
 
 struct Outcome {
     SyncResult result;
-    double within100 = 0;  // share of cue starts within 100 ms of the truth
+    double within100 = 0;             // share of cue starts within 100 ms of the truth
+    std::int64_t medianSignedMs = 0;  // of the cue starts' errors: a bias shows here
     std::size_t judged = 0;
 };
 
@@ -74,13 +75,19 @@ Outcome AlignAndJudge(const std::vector<TruthCue>& subtitle, const std::vector<s
     outcome.result = AlignToSpeech(document, frames);
     ApplyTimeMap(document, outcome.result.map);
     std::size_t near = 0;
+    std::vector<std::int64_t> errors;
     for (std::size_t i = 0; i < truth.size(); ++i) {
         if (truth[i] < 0)
             continue;
         ++outcome.judged;
         near += !document.cues[i].dropped && std::abs(document.cues[i].startMs - truth[i]) <= 100;
+        errors.push_back(document.cues[i].startMs - truth[i]);
     }
     outcome.within100 = static_cast<double>(near) / static_cast<double>(outcome.judged);
+    if (!errors.empty()) {
+        std::nth_element(errors.begin(), errors.begin() + errors.size() / 2, errors.end());
+        outcome.medianSignedMs = errors[errors.size() / 2];
+    }
     return outcome;
 }
 
@@ -102,10 +109,11 @@ std::vector<TruthCue> Moved(std::vector<TruthCue> cues,
 
 void Report(const char* name, const Outcome& o) {
     std::printf(
-        "%-28s %5.1f%% of %3zu starts within 100 ms; %s, chance %.0f%%; starts %.0f%% -> %.0f%%, "
-        "chance %.0f%%%s%s\n",
-        name, o.within100 * 100, o.judged, SyncSummary(o.result).c_str(), o.result.chance * 100,
-        o.result.startsBefore * 100, o.result.startsAfter * 100, o.result.startsChance * 100,
+        "%-28s %5.1f%% of %3zu starts within 100 ms, median error %+lld ms; %s, chance %.0f%%; "
+        "starts %.0f%% -> %.0f%%, chance %.0f%%%s%s\n",
+        name, o.within100 * 100, o.judged, static_cast<long long>(o.medianSignedMs),
+        SyncSummary(o.result).c_str(), o.result.chance * 100, o.result.startsBefore * 100,
+        o.result.startsAfter * 100, o.result.startsChance * 100,
         o.result.accepted() ? "" : "; refused: ", SyncRefusalText(o.result).c_str());
 }
 
@@ -135,6 +143,7 @@ TEST(SpeechAlignment, BringsADamagedSubtitleBackToTheSpeech) {
         Report(c.name, o);
         EXPECT_TRUE(o.result.accepted()) << c.name << ": " << SyncRefusalText(o.result);
         EXPECT_GE(o.within100, 0.95) << c.name;
+        EXPECT_LT(std::abs(o.medianSignedMs), 40) << c.name;
     }
 }
 
@@ -229,7 +238,7 @@ TEST(SpeechAlignment, RefusesWhatDoesNotFit) {
     other.seed = 12;
     const Outcome wrong = AlignAndJudge(MakeEpisode(other).cues, {}, made.frames);
     Report("another episode", wrong);
-    EXPECT_EQ(wrong.result.refusal, SyncRefusal::PoorFit);
+    EXPECT_EQ(wrong.result.refusal, SyncRefusal::Unclear);
 
     std::vector<TruthCue> songs;
     for (std::int64_t at = 10'000; at < 300'000; at += 20'000)

@@ -117,7 +117,7 @@ TEST(VarnethPackSync, RefusedOrFailedWritesNothing) {
         std::string why;  // the refusal or the media error
     };
     const Case cases[] = {
-        {kReal + "/fr.whisper-ts-smartphone.srt", kMedia + "/sonnet.mkv", 12, "poor-fit"},
+        {kReal + "/fr.whisper-ts-smartphone.srt", kMedia + "/sonnet.mkv", 12, "unclear"},
         {(folder / "songs.srt").string(), kMedia + "/sonnet.mkv", 12, "no-spoken-lines"},
         {(folder / "sonnet.srt").string(), (folder / "songs.srt").string(), 5, "not-a-video"},
         {(folder / "sonnet.srt").string(), (folder / "none.mkv").string(), 10, "not-found"},
@@ -134,7 +134,12 @@ TEST(VarnethPackSync, RefusedOrFailedWritesNothing) {
         EXPECT_TRUE(report.written.empty()) << c.why;
         EXPECT_EQ(FilesUnder(folder.path()), before) << c.why;
     }
-    // The user may insist on a refused fit.
+    // The best map found is still offered, and the user may insist on it.
+    const ToolRun refused =
+        RunTool({"sync", "--json", kReal + "/fr.whisper-ts-smartphone.srt", kMedia + "/sonnet.mkv",
+                 "--to", (folder / "out.srt").string()});
+    EXPECT_EQ(Report(refused).suggestion.rfind("最可能：", 0), 0u) << refused.out;
+    EXPECT_NE(Report(refused).suggestion.find("把握不足"), std::string::npos) << refused.out;
     const ToolRun forced =
         RunTool({"sync", "--json", "--force", kReal + "/fr.whisper-ts-smartphone.srt",
                  kMedia + "/sonnet.mkv", "--to", (folder / "out.srt").string()});
