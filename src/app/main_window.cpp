@@ -15,7 +15,9 @@
 #include "ui/browser/listing_controls.h"
 #include "ui/browser/listing_loader.h"
 #include "ui/browser/listing_view_look.h"
+#include "ui/common/file_drop_target.h"
 #include "ui/common/shared_state.h"
+#include "ui/pack/drop_opener.h"
 #if VARNETH_HAVE_SEARCH_BOX
 #include "ui/browser/search_box.h"
 #endif
@@ -198,6 +200,11 @@ void MainWindow::ConnectBehaviour() {
     connect(list_, &QTreeWidget::itemActivated, this,
             [this] { OpenDownloadWindow(list_, state_); });
 #endif
+    // The files the user already has: from the browser's downloads, earlier ones, a friend.
+    dropOpener_ = new DropOpener(DefaultDropOpenerHooks(), this);
+    dropTarget_ =
+        new FileDropTarget(this, U("松开鼠标，打开字幕包或字幕"),
+                           [this](const QStringList& paths) { dropOpener_->Open(paths); });
 }
 
 void MainWindow::OnMainWindowCreated() {

@@ -118,6 +118,8 @@ int ExitStatus(PackErrorKind kind) {
         case PackErrorKind::None:
             return 0;
         case PackErrorKind::Io:
+        case PackErrorKind::ReaderMissing:  // its own child, when the tool caps itself
+        case PackErrorKind::ReaderBroken:
             return 1;
         case PackErrorKind::Encrypted:
             return 3;
