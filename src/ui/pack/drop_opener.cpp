@@ -17,10 +17,11 @@ QString Shown(const std::filesystem::path& path) {
 
 }  // namespace
 
-DropOpenerHooks DefaultDropOpenerHooks() {
+DropOpenerHooks DefaultDropOpenerHooks(PackWindowHooks packHooks) {
     DropOpenerHooks hooks;
-    hooks.openPack = [](const QString& pack, const QString& video, const QString& episodes) {
-        PackWindow* window = OpenPackWindow(pack, PackWindowOrigin::Drop);
+    hooks.openPack = [packHooks = std::move(packHooks)](const QString& pack, const QString& video,
+                                                        const QString& episodes) {
+        PackWindow* window = OpenPackWindow(pack, PackWindowOrigin::Drop, packHooks);
         if (!video.isEmpty())
             window->TakeVideo(video);
         else if (!episodes.isEmpty())

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include "ui/pack/pack_window_hooks.h"
+
 namespace varneth {
 
 class PackJobs;
@@ -23,7 +25,8 @@ struct DropOpenerHooks {
     std::function<void(const QString& text)> showMessage;
 };
 
-DropOpenerHooks DefaultDropOpenerHooks();
+// The pack windows it opens get `packHooks`.
+DropOpenerHooks DefaultDropOpenerHooks(PackWindowHooks packHooks = DefaultPackWindowHooks());
 
 class DropOpener : public QObject {
     Q_OBJECT

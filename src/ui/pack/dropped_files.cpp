@@ -6,11 +6,22 @@
 
 #include "pack/episodes/folder_videos.h"
 #include "pack/system/files_by_name.h"
+#include "text/ascii.h"
 #include "ui/pack/saved_file.h"
 
 namespace varneth {
 
 namespace {
+
+// Documents, e-books and programs that are zips inside: a zip by their bytes, never a pack the
+// user means to open for subtitles.
+bool IsZipBasedDocument(const std::string& name) {
+    static constexpr std::string_view kKinds[] = {".docx", ".xlsx", ".pptx", ".odt", ".ods",
+                                                  ".odp",  ".epub", ".jar",  ".apk", ".xpi"};
+    const std::string lower = text::AsciiLower(name);
+    return std::any_of(std::begin(kKinds), std::end(kKinds),
+                       [&](std::string_view kind) { return lower.ends_with(kind); });
+}
 
 QString NameOf(const std::filesystem::path& path) {
     const std::string name = pack::DisplayName(path.filename());
@@ -38,11 +49,14 @@ DroppedKind KindOfDroppedFile(const std::filesystem::path& file) {
     const std::optional<pack::Sniffed> sniffed = SniffHeadOf(file);
     if (!sniffed)
         return DroppedKind::Unreadable;
+    const std::string name = pack::DisplayName(file.filename());
+    if (sniffed->kind == pack::FileKind::Zip && IsZipBasedDocument(name))
+        return DroppedKind::Other;
     if (pack::IsPack(sniffed->kind))
         return DroppedKind::Pack;
     if (sniffed->kind == pack::FileKind::Subtitle)
         return DroppedKind::Subtitle;
-    if (pack::IsVideoName(pack::DisplayName(file.filename())))
+    if (pack::IsVideoName(name))
         return DroppedKind::Video;
     return DroppedKind::Other;
 }

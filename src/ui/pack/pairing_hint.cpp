@@ -191,6 +191,15 @@ std::string PairingHint(const std::vector<EpisodeRow>& rows,
     }
     if (unpaired == 0)
         return {};
+    // A folder of another show: no episode's video is "missing" there.
+    if (const std::string other = NoVideoReason(rows, videoNames); !other.empty()) {
+        const auto noVideo =
+            reasons.find(std::string(pack::UnpairedMessage(pack::UnpairedReason::NoVideo)));
+        if (noVideo != reasons.end()) {
+            reasons[other] += noVideo->second;
+            reasons.erase(noVideo);
+        }
+    }
     std::string hint;
     if (!anyPaired && !userChanged && !videoNames.empty()) {
         hint = "没有字幕能与视频配对：字幕包是 " + Describe(WhatNamesShow(subtitles)) +
