@@ -20,6 +20,7 @@
 #include "ui/common/file_drop_target.h"
 #include "ui/common/recording_desktop.h"
 #include "ui/common/shared_state.h"
+#include "ui/common/synthetic_drop.h"
 #include "ui/pack/drop_opener.h"
 #include "ui/pack/pack_entry_list.h"
 #include "ui/pack/pack_preview.h"
@@ -31,26 +32,6 @@ using namespace varneth;
 using namespace varneth::testing;
 
 namespace {
-
-QUrl UrlOf(const QString& path) {
-    return QUrl::fromLocalFile(path);
-}
-
-// Enter, a move and the drop, as a file manager sends them; true when the window took it as a
-// copy (never a move: the file manager would delete the user's file).
-bool DropOn(QWidget* target, const QList<QUrl>& urls) {
-    QMimeData mime;
-    mime.setUrls(urls);
-    const QPointF at(target->width() / 2.0, target->height() / 2.0);
-    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
-    QDragEnterEvent enter(at.toPoint(), offered, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &enter);
-    QDragMoveEvent move(at.toPoint(), offered, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &move);
-    QDropEvent drop(at, offered, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &drop);
-    return enter.isAccepted() && drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
-}
 
 QString Write(const QString& folder, const QString& name, const std::string& bytes) {
     const QString path = QDir(folder).filePath(name);
@@ -92,12 +73,9 @@ class MainWindowDropsTest : public QObject {
 
     // Drops `paths` on the list and waits until what the drop opens is open.
     void Drop(const QStringList& paths) {
-        QList<QUrl> urls;
-        for (const QString& path : paths)
-            urls << UrlOf(path);
         QSignalSpy opened(&window_->dropOpener(), &DropOpener::opened);
         QWidget* list = window_->findChild<QWidget*>(QStringLiteral("超级列表框1"));
-        QVERIFY(DropOn(list, urls));
+        QVERIFY(DropFiles(list, paths));
         QVERIFY(opened.wait(10000));
     }
     static void WaitForLists() {
@@ -141,7 +119,7 @@ class MainWindowDropsTest : public QObject {
         QVERIFY(hint && hint->isHidden());
 
         QMimeData files;
-        files.setUrls({UrlOf(pack)});
+        files.setUrls({QUrl::fromLocalFile(pack)});
         QWidget* edit = window_->findChild<QLineEdit*>(QStringLiteral("编辑框1"));
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &files,
                               Qt::LeftButton, Qt::NoModifier);
