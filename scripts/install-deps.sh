@@ -11,7 +11,7 @@ packages=(
     qt6-translations-l10n
     nlohmann-json3-dev
     libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libkissfft-dev
-    ffmpeg espeak-ng ccache
+    ffmpeg espeak-ng ccache python3
 )
 # The Windows stage's compilers and wine, only where the stage runs (a sysroot is cached on the
 # machine, or can be started from one packed in ../shared/windows): they are large, and a machine without either never uses

@@ -12,21 +12,15 @@
 
 #include "app/design_fonts.h"
 #include "ui/browser/category_box.h"
+#include "ui/browser/link_actions.h"
 #include "ui/browser/listing_controls.h"
 #include "ui/browser/listing_loader.h"
 #include "ui/browser/listing_view_look.h"
+#include "ui/browser/search_box.h"
 #include "ui/common/file_drop_target.h"
 #include "ui/common/shared_state.h"
-#include "ui/pack/drop_opener.h"
-#if VARNETH_HAVE_SEARCH_BOX
-#include "ui/browser/search_box.h"
-#endif
-#if VARNETH_HAVE_LINK_ACTIONS
-#include "ui/browser/link_actions.h"
-#endif
-#if VARNETH_HAVE_DOWNLOAD_WINDOW
 #include "ui/download/download_window.h"
-#endif
+#include "ui/pack/drop_opener.h"
 
 namespace varneth {
 
@@ -188,18 +182,12 @@ void MainWindow::ConnectBehaviour() {
     loader_ = new ListingLoader(list_, pageLabel_, previousPage_, state_, this);
     listingControls_ =
         new ListingControls(categories_, nextPage_, previousPage_, list_, *loader_, state_, this);
-#if VARNETH_HAVE_SEARCH_BOX
     searchBox_ = new SearchBox(searchEdit_, searchButton_, state_, this);
-#endif
-#if VARNETH_HAVE_LINK_ACTIONS
     linkActions_ = new LinkActions(list_, linkMenu_, state_, this);
-#endif
-#if VARNETH_HAVE_DOWNLOAD_WINDOW
     // A double-click activates a row (the list's style never activates on a single click).
     // Enter on the current row activates it too, as a keyboard way to the download window.
     connect(list_, &QTreeWidget::itemActivated, this,
             [this] { OpenDownloadWindow(list_, state_); });
-#endif
     // The files the user already has: from the browser's downloads, earlier ones, a friend.
     dropOpener_ = new DropOpener(DefaultDropOpenerHooks(), this);
     dropTarget_ =

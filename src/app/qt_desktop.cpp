@@ -4,9 +4,7 @@
 #include <QMessageBox>
 
 #include "text/codepage.h"
-#if VARNETH_HAVE_DOWNLOAD_DIALOG
 #include "ui/download/download_dialog.h"
-#endif
 
 namespace varneth {
 
@@ -40,12 +38,7 @@ void QtDesktop::ShowMessage(const Text& text, const Text& title) {
 }
 
 void QtDesktop::StartDownloadDialog(const Text& address, const Text& answeredBy) {
-#if VARNETH_HAVE_DOWNLOAD_DIALOG
     RunDownloadDialog(address, answeredBy);
-#else
-    (void)address;
-    (void)answeredBy;
-#endif
 }
 
 }  // namespace varneth

@@ -9,16 +9,6 @@ namespace varneth::platform {
 
 namespace {
 
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() &&
-           (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
 // One transfer's state, shared by libcurl's callbacks on the calling thread.
 struct Session {
     Session(TransferSink& sink, const TransferCancel& cancel, std::int64_t cap)
@@ -84,14 +74,14 @@ struct Session {
 std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* userData) {
     auto& session = *static_cast<Session*>(userData);
     const std::size_t bytes = size * count;
-    const std::string_view line = TrimBlanks(std::string_view(data, bytes));
+    const std::string_view line = text::TrimAscii(std::string_view(data, bytes), " \t\r\n");
     if (text::StartsWithAsciiNoCase(line, "HTTP/")) {  // a new response begins
         session.statusLine = std::string(line);
         session.contentDisposition.clear();
         session.hasLocation = false;
     } else if (text::StartsWithAsciiNoCase(line, "Content-Disposition:")) {
-        session.contentDisposition =
-            std::string(TrimBlanks(line.substr(std::string_view("Content-Disposition:").size())));
+        session.contentDisposition = std::string(text::TrimAscii(
+            line.substr(std::string_view("Content-Disposition:").size()), " \t\r\n"));
     } else if (text::StartsWithAsciiNoCase(line, "Location:")) {
         session.hasLocation = true;
     } else if (line.empty()) {

@@ -15,13 +15,6 @@ namespace varneth::platform {
 
 namespace {
 
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
 
 // The header text's lines. A lone CR or LF also ends a line: inside a line it could only
 // smuggle a line of its own into the request. Empty lines would end the header block early,
@@ -41,7 +34,7 @@ std::vector<std::string_view> HeaderLines(std::string_view text) {
 }
 
 std::string_view HeaderName(std::string_view line) {
-    return Trimmed(line.substr(0, line.find(':')));
+    return text::TrimAscii(line.substr(0, line.find(':')));
 }
 
 bool HasHeader(const std::vector<std::string_view>& lines, std::string_view name) {
@@ -56,7 +49,7 @@ bool BuildHeaderList(const HttpRequest& request, CurlSlist& list) {
     const std::vector<std::string_view> lines = HeaderLines(request.headerText);
     for (std::string_view line : lines) {
         std::string entry(line);
-        if (Trimmed(line.substr(line.find(':') + 1)).empty()) {
+        if (text::TrimAscii(line.substr(line.find(':') + 1)).empty()) {
             entry = std::string(line.substr(0, line.find(':'))) + ";";
         }
         if (!AppendLine(list, entry))
@@ -136,8 +129,8 @@ bool FindLine(std::string_view block, std::string_view name, std::string_view& v
         block.remove_prefix(end == std::string_view::npos ? block.size() : end + 2);
         std::size_t colon = line.find(':');
         if (colon != std::string_view::npos &&
-            text::EqualsAsciiNoCase(Trimmed(line.substr(0, colon)), name)) {
-            value = Trimmed(line.substr(colon + 1));
+            text::EqualsAsciiNoCase(text::TrimAscii(line.substr(0, colon)), name)) {
+            value = text::TrimAscii(line.substr(colon + 1));
             return true;
         }
     }

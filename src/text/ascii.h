@@ -34,6 +34,15 @@ constexpr bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
            });
 }
 
+// `text` without the `blanks` at either end: spaces and tabs unless told.
+constexpr std::string_view TrimAscii(std::string_view text, std::string_view blanks = " \t") {
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
 constexpr bool StartsWithAsciiNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && EqualsAsciiNoCase(text.substr(0, prefix.size()), prefix);
 }

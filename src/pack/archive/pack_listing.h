@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "pack/base/entry_bytes.h"
 #include "pack/base/extraction_limits.h"
 #include "pack/base/pack_entry.h"
 #include "pack/base/pack_error.h"
@@ -31,11 +32,6 @@ PackListing ListPack(const std::filesystem::path& pack, const ListOptions& optio
 // Reads one entry's bytes (for the preview or a language guess), at most `maxBytes` of them;
 // `truncated` says the entry was longer. One pass over the pack, which ends at the entry: a pack
 // damaged after it reads the entry as extraction does. `cancel` may be set from another thread.
-struct EntryBytes {
-    std::string bytes;
-    bool truncated = false;
-    PackError error;
-};
 EntryBytes ReadEntry(const std::filesystem::path& pack, const EntryId& id, std::uint64_t maxBytes,
                      const std::atomic<bool>* cancel = nullptr);
 // The same by listed path, for scripts that know names only: lists the pack first (two passes);

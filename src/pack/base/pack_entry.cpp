@@ -26,6 +26,20 @@ const PackEntry* PackListing::Find(const EntryId& id) const {
     return found != entries.end() && found->id == id ? &*found : nullptr;
 }
 
+std::string_view EntryKindName(EntryKind kind) {
+    switch (kind) {
+        case EntryKind::File:
+            return "file";
+        case EntryKind::Folder:
+            return "folder";
+        case EntryKind::Link:
+            return "link";
+        case EntryKind::Other:
+            return "other";
+    }
+    return "other";
+}
+
 std::string_view NamesEncodingName(NamesEncoding encoding) {
     switch (encoding) {
         case NamesEncoding::Auto:

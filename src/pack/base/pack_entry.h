@@ -44,6 +44,9 @@ struct PackListing {
     [[nodiscard]] const PackEntry* Find(const EntryId& id) const;
 };
 
+// An entry's kind as the tool writes it: "file", "folder", "link" or "other".
+std::string_view EntryKindName(EntryKind kind);
+
 // The names encoding as the command line writes it: "utf-8", "gb18030", "big5", "cp437", "auto".
 std::string_view NamesEncodingName(NamesEncoding encoding);
 bool ParseNamesEncoding(std::string_view name, NamesEncoding& out);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <climits>
-#include <random>
 
 #include "pack/naming/name_case.h"
+#include "pack/naming/part_name.h"
 #include "pack/system/system_error.h"
 #include "pack/system/utf8_path.h"
 #include "text/utf8_cut.h"
@@ -12,17 +12,6 @@
 namespace varneth::pack {
 
 namespace {
-
-// A short hidden name: it fits any folder name length and stays out of the user's way.
-std::string TemporaryName() {
-    thread_local std::mt19937_64 random{std::random_device{}()};
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string name = ".varneth-";
-    for (int i = 0; i < 8; ++i) {
-        name.push_back(kLetters[random() % (sizeof kLetters - 1)]);
-    }
-    return name + ".part";
-}
 
 bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) {
     auto normal = [](const std::filesystem::path& p) {
@@ -66,7 +55,7 @@ PackError PartFile::Create(TargetFolder& target, const std::filesystem::path& re
     std::error_code ec;
     bool reopened = false;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::filesystem::path name = TemporaryName();
+        std::filesystem::path name = NewPartName();
         ec = native::CreateNewFile(folder_->handle(), name, file_);
         if (!ec) {
             tempName_ = std::move(name);

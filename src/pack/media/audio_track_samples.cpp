@@ -9,6 +9,7 @@
 #include "pack/media/opened_video.h"
 #include "pack/media/speech_downmix.h"
 #include "pack/media/track_choice.h"
+#include "pack/media/track_decoder.h"
 
 namespace varneth::pack {
 namespace {
@@ -119,7 +120,7 @@ class TrackReader {
     }
 
     MediaError Run() {
-        if (MediaError error = OpenDecoder(); !error.ok()) {
+        if (MediaError error = OpenTrackDecoder(*stream_, "audio track", decoder_); !error.ok()) {
             return error;
         }
         Packet packet(av_packet_alloc());
@@ -174,25 +175,6 @@ class TrackReader {
     std::int64_t produced() const { return produced_; }
 
   private:
-    MediaError OpenDecoder() {
-        const AVCodec* codec = avcodec_find_decoder(stream_->codecpar->codec_id);
-        decoder_.reset(codec != nullptr ? avcodec_alloc_context3(codec) : nullptr);
-        if (decoder_ == nullptr) {
-            return {MediaErrorKind::CodecNotBuiltIn, "no decoder for the audio track"};
-        }
-        if (avcodec_parameters_to_context(decoder_.get(), stream_->codecpar) < 0) {
-            return {MediaErrorKind::TooCostly, "out of memory"};
-        }
-        decoder_->pkt_timebase = stream_->time_base;
-        // One thread: an audio decoder gains little from more, and the child's caps stay simple.
-        decoder_->thread_count = 1;
-        if (const int opened = avcodec_open2(decoder_.get(), codec, nullptr); opened < 0) {
-            return {MediaErrorKind::Truncated,
-                    "the audio track's setup cannot be read (" + ErrorText(opened) + ")"};
-        }
-        return {};
-    }
-
     MediaError TakeFrames(AVFrame* frame) {
         for (;;) {
             const int got = avcodec_receive_frame(decoder_.get(), frame);

@@ -8,6 +8,7 @@
 #include "pack/media/opened_video.h"
 #include "pack/media/printable_tag.h"
 #include "pack/media/track_choice.h"
+#include "pack/media/track_decoder.h"
 
 namespace varneth::pack {
 namespace {
@@ -24,18 +25,9 @@ class CueReader {
     }
 
     MediaError Run() {
-        const AVCodec* codec = avcodec_find_decoder(stream_->codecpar->codec_id);
-        decoder_.reset(codec != nullptr ? avcodec_alloc_context3(codec) : nullptr);
-        if (decoder_ == nullptr) {
-            return {MediaErrorKind::CodecNotBuiltIn, "no decoder for the subtitle track"};
-        }
-        if (avcodec_parameters_to_context(decoder_.get(), stream_->codecpar) < 0) {
-            return {MediaErrorKind::TooCostly, "out of memory"};
-        }
-        decoder_->pkt_timebase = stream_->time_base;
-        if (const int opened = avcodec_open2(decoder_.get(), codec, nullptr); opened < 0) {
-            return {MediaErrorKind::Truncated,
-                    "the subtitle track's setup cannot be read (" + ErrorText(opened) + ")"};
+        if (MediaError error = OpenTrackDecoder(*stream_, "subtitle track", decoder_);
+            !error.ok()) {
+            return error;
         }
         Packet packet(av_packet_alloc());
         if (packet == nullptr) {

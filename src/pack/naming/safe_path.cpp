@@ -8,6 +8,7 @@
 #include "pack/encoding/utf8_validity.h"
 #include "pack/naming/printable_name.h"
 #include "pack/naming/safe_path.h"
+#include "pack/naming/windows_names.h"
 #include "pack/system/utf8_path.h"
 #include "text/ascii.h"
 #include "text/utf8_cut.h"
@@ -15,11 +16,7 @@
 namespace varneth::pack {
 namespace {
 
-constexpr std::size_t kMaxPartBytes = 255;
-// Refused by Windows in any name; each becomes '_'.
-bool RefusedOnWindows(char c) {
-    return c == ':' || c == '?' || c == '*' || c == '<' || c == '>' || c == '|' || c == '"';
-}
+constexpr std::size_t kMaxPartBytes = kMaxNameBytes;
 
 // Drops control characters and bidirectional marks; replaces what Windows refuses.
 std::string ShownCharacters(std::string_view part) {
@@ -33,7 +30,7 @@ std::string ShownCharacters(std::string_view part) {
             i += hidden;
             continue;
         }
-        out.push_back(RefusedOnWindows(part[i]) ? '_' : part[i]);
+        out.push_back(IsRefusedOnWindows(static_cast<unsigned char>(part[i])) ? '_' : part[i]);
         ++i;
     }
     return out;
@@ -44,24 +41,6 @@ void DropTrailingDotsAndSpaces(std::string& part) {
     while (!part.empty() && (part.back() == '.' || part.back() == ' ')) {
         part.pop_back();
     }
-}
-
-bool IsReservedOnWindows(std::string_view part) {
-    std::string base = text::AsciiUpper(part.substr(0, part.find('.')));
-    while (!base.empty() && base.back() == ' ') {
-        base.pop_back();
-    }
-    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CONIN$" ||
-        base == "CONOUT$") {
-        return true;
-    }
-    if (!base.starts_with("COM") && !base.starts_with("LPT")) {
-        return false;
-    }
-    // COM0..COM9 and LPT0..LPT9, and with a superscript 1, 2 or 3 as well.
-    const std::string_view number = std::string_view(base).substr(3);
-    return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" ||
-           number == "\xC2\xB2" || number == "\xC2\xB3";
 }
 
 // Cuts a part to 255 bytes on a character boundary, keeping a short extension.

@@ -4,10 +4,6 @@
 namespace varneth::pack {
 namespace {
 
-char Lower(char c) {
-    return text::AsciiLower(c);
-}
-
 bool IsUpper(char c) {
     return c >= 'A' && c <= 'Z';
 }
@@ -41,22 +37,7 @@ std::int8_t FromLegacy(int value) {
 
 }  // namespace
 
-std::string_view TrimAssSpaces(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
 
-bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    return true;
-}
 
 std::vector<std::string_view> SplitAssFields(std::string_view body, std::size_t count) {
     std::vector<std::string_view> fields;

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/ascii.h"
+
 namespace varneth::pack {
 
 // The event after "Dialogue:", cut into `count` fields; the last takes the rest of the line, so
@@ -23,7 +25,10 @@ bool StyleNameSaysEnglish(std::string_view name);
 // says it holds a song.
 bool StyleNameSaysSong(std::string_view name);
 
-std::string_view TrimAssSpaces(std::string_view text);
-bool EqualsAsciiNoCase(std::string_view a, std::string_view b);
+// An ASS field without the spaces and tabs around it.
+constexpr std::string_view TrimAssSpaces(std::string_view text) {
+    return text::TrimAscii(text);
+}
+using text::EqualsAsciiNoCase;
 
 }  // namespace varneth::pack

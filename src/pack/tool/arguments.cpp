@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "commands.h"
+#include "pack/base/exit_status.h"
 
 namespace varneth::pack::tool {
 

@@ -10,11 +10,12 @@
 #include "arguments.h"
 #include "commands.h"
 #include "console.h"
+#include "pack/child/child_extraction_record.h"
+#include "pack/child/pack_process.h"
 #include "pack/episodes/folder_videos.h"
+#include "pack/naming/part_name.h"
 #include "pack/system/files_by_name.h"
 #include "pack/system/utf8_path.h"
-#include "platform/child_extraction_record.h"
-#include "platform/pack_process.h"
 #include "sync_command.h"
 
 namespace varneth::pack::tool {
@@ -32,8 +33,8 @@ std::vector<std::int64_t> VideoLengths(const std::vector<std::string>& videos) {
         return lengths;
     std::vector<std::string> arguments{"video-length"};
     arguments.insert(arguments.end(), videos.begin(), videos.end());
-    const platform::PackToolRun run{{}, platform::PackLookCaps()};
-    const platform::PackToolResult result = platform::RunPackTool(arguments, run, runningCancel);
+    const pack::PackToolRun run{{}, pack::PackLookCaps()};
+    const pack::PackToolResult result = pack::RunPackTool(arguments, run, runningCancel);
     if (!result.error.ok())
         return lengths;
     const char* at = result.child.output.c_str();
@@ -70,16 +71,16 @@ std::vector<std::string> VideosToSync(const std::vector<std::string>& args) {
 platform::ChildCaps CapsOf(const std::string& command, const std::vector<std::string>& args) {
     if (command == "sync") {
         const SyncCommand sync = ReadSyncCommand(args);
-        return platform::SyncCaps(
+        return pack::SyncCaps(
             sync.error.empty() ? VideoLengths({Utf8FromPath(sync.request.video)}).front() : 0);
     }
     if (command == "extract" || command == "run-plan") {
-        platform::ChildCaps caps = platform::PackExtractCaps();
+        platform::ChildCaps caps = pack::PackExtractCaps();
         for (const std::int64_t length : VideoLengths(VideosToSync(args)))
-            caps = platform::CapsOfBoth(caps, platform::SyncCaps(length));
+            caps = pack::CapsOfBoth(caps, pack::SyncCaps(length));
         return caps;
     }
-    return platform::PackLookCaps();
+    return pack::PackLookCaps();
 }
 
 // An interrupt ends the child from here: the child is in a group of its own, which the
@@ -112,14 +113,14 @@ std::filesystem::path TargetFolder(const std::string& command,
 
 // A child ended from outside (a cap, an interrupt) could not remove the file it was writing: the
 // target folder loses its temporary files, and nothing else. Folders are entered, links never.
-// (A sync writes in its one folder: platform::RemoveLeftPartsIn.)
+// (A sync writes in its one folder: pack::RemoveLeftPartsIn.)
 void RemoveLeftParts(const std::filesystem::path& folder) {
     namespace fs = std::filesystem;
     std::error_code error;
     for (auto it = fs::recursive_directory_iterator(folder, error);
          !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-        if (platform::IsPartName(Utf8FromPath(it->path().filename())) &&
-            it->is_regular_file(error) && !it->is_symlink(error)) {
+        if (pack::IsPartName(Utf8FromPath(it->path().filename())) && it->is_regular_file(error) &&
+            !it->is_symlink(error)) {
             native::RemoveFile(it->path());
         }
     }
@@ -154,7 +155,7 @@ int RunCapped(const std::string& command, const std::vector<std::string>& args) 
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
     // The tool beside this one: itself.
-    const platform::PackToolRun run{{}, CapsOf(command, args)};
+    const pack::PackToolRun run{{}, CapsOf(command, args)};
     bool lineOpen = false;  // a progress line is drawn and not yet cleared
     const auto onLine = [&](platform::ChildStream stream, std::string_view line) {
         if (stream != platform::ChildStream::Error) {
@@ -169,11 +170,11 @@ int RunCapped(const std::string& command, const std::vector<std::string>& args) 
         }
         std::fflush(stderr);
     };
-    const platform::PackToolResult result = platform::RunPackTool(arguments, run, &cancel, onLine);
+    const pack::PackToolResult result = pack::RunPackTool(arguments, run, &cancel, onLine);
     if (const std::filesystem::path folder = TargetFolder(command, args);
         !folder.empty() && result.child.end != platform::ChildEnd::Exited) {
         if (command == "sync")
-            platform::RemoveLeftPartsIn(folder);
+            pack::RemoveLeftPartsIn(folder);
         else
             RemoveLeftParts(folder);
     }

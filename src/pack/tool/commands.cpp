@@ -16,7 +16,7 @@
 #include "pack/archive/sniff.h"
 #include "pack/base/entry_id.h"
 #include "pack/extract/extraction.h"
-#include "pack/json/json_values.h"
+#include "pack/json/script_listing_json.h"
 #include "pack/naming/printable_name.h"
 #include "pack/subtitle/subtitle_kind.h"
 #include "pack/system/files_by_name.h"
@@ -25,7 +25,6 @@
 
 namespace varneth::pack::tool {
 
-using json::Quoted;
 namespace {
 
 std::atomic<bool> interrupted{false};
@@ -34,20 +33,6 @@ bool progressToParent = false;
 
 void OnInterrupt(int) {
     interrupted.store(true);
-}
-
-std::string_view KindName(EntryKind kind) {
-    switch (kind) {
-        case EntryKind::File:
-            return "file";
-        case EntryKind::Folder:
-            return "folder";
-        case EntryKind::Link:
-            return "link";
-        case EntryKind::Other:
-            return "other";
-    }
-    return "other";
 }
 
 std::string SniffedName(const Sniffed& sniffed) {
@@ -113,36 +98,6 @@ bool Exists(const std::string& file) {
 
 }  // namespace
 
-int ExitStatus(PackErrorKind kind) {
-    switch (kind) {
-        case PackErrorKind::None:
-            return 0;
-        case PackErrorKind::Io:
-        case PackErrorKind::ReaderMissing:  // its own child, when the tool caps itself
-        case PackErrorKind::ReaderBroken:
-            return 1;
-        case PackErrorKind::Encrypted:
-            return 3;
-        case PackErrorKind::Damaged:
-            return 4;
-        case PackErrorKind::Unsupported:
-            return 5;
-        case PackErrorKind::LimitReached:
-            return 6;
-        case PackErrorKind::DiskFull:
-            return 7;
-        case PackErrorKind::NoPermission:
-            return 8;
-        case PackErrorKind::Cancelled:
-            return 9;
-        case PackErrorKind::NotFound:
-            return 10;
-        case PackErrorKind::TooCostly:
-            return 11;
-    }
-    return 1;
-}
-
 void SendProgressToParent() {
     progressToParent = true;
 }
@@ -171,29 +126,12 @@ int List(const std::vector<std::string>& args) {
     }
     const PackListing listing = ListPack(PathFromUtf8(*parsed.file), options);
     if (parsed.has("--json")) {
-        std::string out = "{\"namesEncoding\":" + Quoted(NamesEncodingName(listing.namesEncoding)) +
-                          ",\"entries\":[";
-        for (std::size_t i = 0; i < listing.entries.size(); ++i) {
-            const PackEntry& e = listing.entries[i];
-            out += (i ? ",\n" : "\n");
-            out += "{\"path\":" + Quoted(e.path) + ",\"id\":" + Quoted(ToString(e.id)) +
-                   ",\"size\":" + std::to_string(e.size) +
-                   ",\"encrypted\":" + (e.encrypted ? "true" : "false") +
-                   ",\"subtitle\":" + (e.subtitle ? "true" : "false") +
-                   ",\"kind\":" + Quoted(KindName(e.kind)) +
-                   ",\"nestedPack\":" + (e.nestedPack ? "true" : "false") +
-                   ",\"namesEncoding\":" + Quoted(NamesEncodingName(e.namesEncoding));
-            if (!e.error.ok()) {
-                out += ",\"error\":" + Quoted(e.error.detail);
-            }
-            out += "}";
-        }
-        out += "\n]}\n";
+        const std::string out = ListingForScripts(listing);
         std::fputs(out.c_str(), stdout);
     } else {
         for (const PackEntry& e : listing.entries) {
             std::printf("%12llu  %-6s%s %s\n", static_cast<unsigned long long>(e.size),
-                        std::string(KindName(e.kind)).c_str(), e.encrypted ? "*" : " ",
+                        std::string(EntryKindName(e.kind)).c_str(), e.encrypted ? "*" : " ",
                         PrintableName(e.path).c_str());
         }
     }

@@ -5,12 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "pack/base/pack_error.h"
+#include "pack/base/exit_status.h"
 
 namespace varneth::pack::tool {
-
-constexpr int kUsageStatus = 2;
-int ExitStatus(PackErrorKind kind);
 
 // A capped parent draws the progress line: each update goes to standard error as a line of its own.
 void SendProgressToParent();

@@ -61,7 +61,7 @@ int Run(int argc, char** argv) {
     std::vector<std::string> args = varneth::pack::tool::Utf8Arguments(argc, argv);
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         std::fputs(kUsage, args.empty() ? stderr : stdout);
-        return args.empty() ? varneth::pack::tool::kUsageStatus : 0;
+        return args.empty() ? varneth::pack::kUsageStatus : 0;
     }
     namespace tool = varneth::pack::tool;
     bool limited = true;
@@ -76,7 +76,7 @@ int Run(int argc, char** argv) {
     }
     if (args.empty()) {
         std::fputs(kUsage, stderr);
-        return tool::kUsageStatus;
+        return varneth::pack::kUsageStatus;
     }
     std::string command = args[0];
     args.erase(args.begin());
@@ -113,7 +113,7 @@ int Run(int argc, char** argv) {
         return status;
     }
     std::fprintf(stderr, "varneth-pack: unknown command \"%s\"\n%s", command.c_str(), kUsage);
-    return varneth::pack::tool::kUsageStatus;
+    return varneth::pack::kUsageStatus;
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "arguments.h"
-#include "commands.h"
 #include "console.h"
+#include "pack/base/exit_status.h"
 #include "pack/encoding/language_guess.h"
 #include "pack/extract/synced_file.h"
 #include "pack/json/sync_report_json.h"

@@ -15,9 +15,6 @@
 
 namespace varneth::pack::tool {
 
-// A fit refused: the subtitle does not fit the video well enough to write it.
-inline constexpr int kSyncRefusedStatus = 12;
-
 // The command line read: the request, or the usage error.
 struct SyncCommand {
     SyncFileRequest request;

@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include "pack/naming/windows_names.h"
 #include "text/codepage.h"
 
 namespace varneth {
@@ -104,10 +105,6 @@ bool IsForbiddenCharacter(QChar c) {
     }
 }
 
-bool IsWindowsReservedCharacter(QChar c) {
-    return c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' || c == '*';
-}
-
 QString TrimDotsAndSpaces(QString name) {
     const auto trimmable = [](QChar c) { return c == '.' || c.isSpace(); };
     qsizetype begin = 0;
@@ -117,15 +114,6 @@ QString TrimDotsAndSpaces(QString name) {
     while (end > begin && trimmable(name[end - 1]))
         --end;
     return name.mid(begin, end - begin);
-}
-
-bool IsWindowsDeviceName(const QString& name) {
-    const QString stem = name.section('.', 0, 0).trimmed().toUpper();
-    static const QStringList kDevices = {"CON", "PRN", "AUX", "NUL"};
-    if (kDevices.contains(stem))
-        return true;
-    return stem.size() == 4 && (stem.startsWith("COM") || stem.startsWith("LPT")) &&
-           stem[3] >= '1' && stem[3] <= '9';
 }
 
 // Cuts `text` to at most `maxBytes` bytes of UTF-8 without splitting a character.
@@ -170,10 +158,10 @@ QString SafeNameOrEmpty(const QString& name) {
     for (QChar c : lastPart) {
         if (IsForbiddenCharacter(c))
             continue;
-        cleaned += IsWindowsReservedCharacter(c) ? QChar('_') : c;
+        cleaned += pack::IsRefusedOnWindows(c.unicode()) ? QChar('_') : c;
     }
     cleaned = TrimDotsAndSpaces(cleaned);
-    if (IsWindowsDeviceName(cleaned))
+    if (pack::IsReservedOnWindows(cleaned.toStdString()))
         cleaned.prepend('_');
     return ShortenKeepingExtension(cleaned);
 }

@@ -11,7 +11,7 @@
 
 #include <QTreeWidget>
 
-#include "pack/archive/pack_listing.h"
+#include "pack/base/pack_entry.h"
 #include "pack/naming/video_naming.h"
 
 namespace varneth {

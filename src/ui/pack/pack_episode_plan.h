@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "pack/extract/extraction.h"
 #include "pack/plan/episode_plan.h"
+#include "pack/plan/extract_result.h"
 
 namespace varneth {
 

@@ -4,7 +4,7 @@
 // the error, if any. Plain text from standard types: no Qt.
 #include <string>
 
-#include "pack/extract/extraction.h"
+#include "pack/plan/extract_result.h"
 
 namespace varneth {
 

@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include "platform/pack_child_jobs.h"
+#include "pack/child/pack_child_jobs.h"
 #include "ui/pack/pack_jobs.h"
 
 namespace varneth {
@@ -155,10 +155,9 @@ void PackPreview::StartRead() {
     // The entry is read by a capped child, which the jobs end at once when the window goes.
     jobs_.StartWithChildren([this, request, pack = pack_, id = id_, closing = cancel_,
                              forced = ChosenEncoding()](const platform::ChildCancel& cancel) {
-        pack::EntryBytes entry =
-            pack::IsCancelled(closing)
-                ? pack::EntryBytes{{}, false, pack::CancelledError()}
-                : platform::ReadEntryInChild(pack, id, kPreviewBytes, {}, &cancel);
+        pack::EntryBytes entry = pack::IsCancelled(closing)
+                                     ? pack::EntryBytes{{}, false, pack::CancelledError()}
+                                     : pack::ReadEntryInChild(pack, id, kPreviewBytes, {}, &cancel);
         auto decoded = std::make_shared<Decoded>();
         std::shared_ptr<const std::string> bytes;
         if (!entry.error.ok()) {

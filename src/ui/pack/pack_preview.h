@@ -18,7 +18,8 @@
 
 #include <QWidget>
 
-#include "pack/archive/pack_listing.h"
+#include "pack/base/entry_bytes.h"
+#include "pack/base/pack_entry.h"
 #include "pack/encoding/subtitle_text.h"
 #include "pack/subtitle/subtitle_conversion.h"
 

@@ -14,12 +14,11 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "pack/archive/nested_pack.h"
 #include "pack/base/name_parts.h"
-#include "pack/extract/extraction.h"
+#include "pack/child/pack_child_jobs.h"
 #include "pack/naming/video_naming.h"
+#include "pack/plan/extract_result.h"
 #include "pack/system/files_by_name.h"
-#include "platform/pack_child_jobs.h"
 #include "ui/common/file_drop_target.h"
 #include "ui/pack/grip_splitter.h"
 #include "ui/pack/pack_entry_list.h"
@@ -174,8 +173,7 @@ PackWindow::~PackWindow() {
 void PackWindow::StartListing() {
     jobs_->StartWithChildren([this, pack = pack_](
                                  const platform::ChildCancel& cancel) -> PackJobs::Delivery {
-        auto index =
-            std::make_shared<platform::PackIndex>(platform::IndexPackInChild(pack, {}, &cancel));
+        auto index = std::make_shared<pack::PackIndex>(pack::IndexPackInChild(pack, {}, &cancel));
         return [this, index] { OnListed(index->listing, index->languages); };
     });
 }
@@ -332,9 +330,9 @@ void PackWindow::StartExtraction() {
         [this, plan = std::move(plan), onProgress = std::move(onProgress), sync, forVideo,
          videoOfEntry = std::move(videoOfEntry), onSyncProgress = std::move(onSyncProgress)](
             const platform::ChildCancel& cancel) -> PackJobs::Delivery {
-            const platform::PackToolRun run{{}, platform::PackExtractCaps()};
+            const pack::PackToolRun run{{}, pack::PackExtractCaps()};
             auto finished = std::make_shared<Finished>();
-            finished->result = platform::ExtractInChild(plan, run, &cancel, onProgress);
+            finished->result = pack::ExtractInChild(plan, run, &cancel, onProgress);
             if (sync && finished->result.error.ok()) {
                 // Each written subtitle is then heard against its video, one child each, with
                 // caps of that video's length; the same cancel ends the one running.
@@ -345,11 +343,10 @@ void PackWindow::StartExtraction() {
                     const std::string text = SyncProgressText(i, syncs.size());
                     onSyncProgress(text, 0, 0, true);
                     finished->synced.push_back(
-                        {syncs[i],
-                         platform::SyncInChild(syncs[i].subtitle, syncs[i].video, {}, &cancel,
-                                               [&](std::int64_t at, std::int64_t length) {
-                                                   onSyncProgress(text, at, length, false);
-                                               })});
+                        {syncs[i], pack::SyncInChild(syncs[i].subtitle, syncs[i].video, {}, &cancel,
+                                                     [&](std::int64_t at, std::int64_t length) {
+                                                         onSyncProgress(text, at, length, false);
+                                                     })});
                 }
                 finished->syncCancelled = cancel.cancelled();
             }

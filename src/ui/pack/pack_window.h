@@ -17,7 +17,7 @@
 
 #include <QDialog>
 
-#include "pack/archive/pack_listing.h"
+#include "pack/base/pack_entry.h"
 #include "pack/episodes/folder_videos.h"
 #include "pack/naming/video_naming.h"
 #include "pack/plan/extraction_plan.h"

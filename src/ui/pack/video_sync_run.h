@@ -1,7 +1,7 @@
 #pragma once
 // The pack window's "按视频对齐" after an extraction: which written subtitles go to which video,
 // the progress line while each is heard, and the summary of what each came to. Each subtitle is
-// synchronised where it was written, in a capped child (platform::SyncInChild): a refused fit
+// synchronised where it was written, in a capped child (pack::SyncInChild): a refused fit
 // leaves it with the timing it was written with. Plain text from standard types: no Qt.
 #include <cstddef>
 #include <filesystem>

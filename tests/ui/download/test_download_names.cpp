@@ -142,6 +142,13 @@ class DownloadNamesTest : public QObject {
                                                     << "a_b_c_d_e_f_g_h.srt";
         QTest::newRow("device name") << "con.srt"
                                      << "_con.srt";
+        // The rule extraction follows, so that a saved name is never renamed on the way on.
+        QTest::newRow("console device") << "CONOUT$.srt"
+                                        << "_CONOUT$.srt";
+        QTest::newRow("port 0") << "com0.ass"
+                                << "_com0.ass";
+        QTest::newRow("superscript port")
+            << QString::fromUtf8("LPT\xC2\xB9.srt") << QString::fromUtf8("_LPT\xC2\xB9.srt");
         QTest::newRow("empty") << ""
                                << "subtitle";
         QTest::newRow("only slashes") << "///"

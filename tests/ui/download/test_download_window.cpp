@@ -15,6 +15,7 @@
 #include <future>
 #include <thread>
 
+#include "app/qt_desktop.h"
 #include "download_test_support.h"
 #include "matcher/pattern_matcher.h"
 #include "text/codepage.h"
@@ -23,9 +24,6 @@
 #include "ui/common/shared_state.h"
 #include "ui/download/download_window.h"
 #include "ui/download/hyperlink_label.h"
-#if VARNETH_HAVE_QT_DESKTOP
-#include "app/qt_desktop.h"
-#endif
 
 using varneth::DownloadWindow;
 using varneth::HyperlinkLabel;
@@ -428,7 +426,6 @@ class DownloadWindowTest : public QObject {
         QCOMPARE(second.link(1)->state(), HyperlinkLabel::State::Filled);
     }
 
-#if VARNETH_HAVE_QT_DESKTOP
     // The program's own message box, closed as a user would.
     void theRealMessageBox() {
         StageDownloadPage(1, 0);
@@ -459,9 +456,7 @@ class DownloadWindowTest : public QObject {
         QVERIFY(!hasIcon);
         QCOMPARE(owner, nullptr);
     }
-#endif
 
-#if VARNETH_HAVE_QT_DESKTOP
     // The whole road with the real download dialog: the download server answers with a relative
     // Location, and the file it names is saved.
     void aRelativeLocationDownloads() {
@@ -502,7 +497,6 @@ class DownloadWindowTest : public QObject {
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), QByteArray("1\r\n00:00:01,000 --> 00:00:02,000\r\nhi\r\n"));
     }
-#endif
 
     // --- the window's design -----------------------------------------------------------------
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-namespace varneth::platform {
+namespace varneth::pack {
 
 class PlanFile {
   public:
@@ -26,4 +26,4 @@ class PlanFile {
 // writable by the user alone; null on failure.
 std::FILE* CreateUserOnlyFile(const std::filesystem::path& file);
 
-}  // namespace varneth::platform
+}  // namespace varneth::pack

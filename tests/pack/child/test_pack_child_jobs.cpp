@@ -10,24 +10,24 @@
 #include <map>
 #include <string>
 
+#include "pack/child/child_extraction_record.h"
+#include "pack/child/pack_child_jobs.h"
 #include "pack/extract/entry_languages.h"
 #include "pack/extract/extraction.h"
 #include "pack/json/plan_json.h"
 #include "pack/subtitle/subtitle_conversion.h"
 #include "pack_builder.h"
-#include "platform/child_extraction_record.h"
-#include "platform/pack_child_jobs.h"
 #include "support/environment.h"
 #include "support/pack_writers.h"
 
-namespace varneth::platform {
+namespace varneth::pack {
 namespace {
 
 namespace fs = std::filesystem;
 using pack::PackErrorKind;
 using pack::testing::ScratchFolder;
 
-PackToolRun Tool(ChildCaps caps = PackLookCaps()) {
+PackToolRun Tool(platform::ChildCaps caps = PackLookCaps()) {
     return {VARNETH_PACK_TOOL, caps};
 }
 
@@ -110,7 +110,7 @@ TEST(PackChildJobs, ACancelledExtractionLeavesNoTemporaryFile) {
     pack::ExtractOptions options;
     options.targetFolder = scratch / "out";
     const pack::ExtractionPlan plan = pack::MakePlan(pack, pack::ListPack(pack), options, {});
-    ChildCancel cancel;
+    platform::ChildCancel cancel;
     // Cancelled at its first news: the child is then writing the file under its temporary name.
     const pack::ExtractResult result =
         ExtractInChild(plan, Tool(PackExtractCaps()), &cancel,
@@ -131,7 +131,7 @@ TEST(PackChildJobs, SyncInPlaceOrCancelledLeavesTheSubtitleWhole) {
     const fs::path subtitle = scratch / "Sonnet.eng.srt";
     std::ofstream(subtitle, std::ios::binary) << shifted;
 
-    ChildCancel cancel;
+    platform::ChildCancel cancel;
     int news = 0;
     const pack::SyncReport cancelled =
         SyncInChild(subtitle, VARNETH_TOOL_MEDIA "/sonnet.mkv", Tool(), &cancel,
@@ -173,7 +173,7 @@ TEST(PackChildJobs, ACancelledExtractionNamesExactlyTheFilesOnDisk) {
     };
     for (const Case& c : cases) {
         ScratchFolder scratch;
-        std::vector<testing::StoredEntry> entries;
+        std::vector<varneth::testing::StoredEntry> entries;
         std::map<std::string, std::string> bytesOf;
         const auto add = [&](const std::string& name, std::string data) {
             bytesOf[name] = data;
@@ -186,11 +186,11 @@ TEST(PackChildJobs, ACancelledExtractionNamesExactlyTheFilesOnDisk) {
         for (int i = 0; i < c.smallAfter; ++i)
             add("late" + std::to_string(i) + ".srt", Subtitle("late", 2));
         const fs::path pack = scratch / "Many.zip";
-        ASSERT_TRUE(testing::WriteFile(pack, testing::MakeStoredZip(entries, true))) << c.why;
+        ASSERT_TRUE(varneth::testing::WriteFile(pack, varneth::testing::MakeStoredZip(entries, true))) << c.why;
         pack::ExtractOptions options;
         options.targetFolder = scratch / "out";
         const pack::ExtractionPlan plan = pack::MakePlan(pack, pack::ListPack(pack), options, {});
-        ChildCancel cancel;
+        platform::ChildCancel cancel;
         const pack::ExtractResult result = ExtractInChild(
             plan, Tool(PackExtractCaps()), &cancel, [&](const pack::ExtractProgress& progress) {
                 if (progress.filesWritten >= c.cancelAt)
@@ -219,8 +219,8 @@ TEST(PackChildJobs, TheRecordFindsAFileRenamedInPlaceJustBeforeTheEnd) {
     ScratchFolder scratch;
     const fs::path out = scratch / "out";
     fs::create_directories(out);
-    ASSERT_TRUE(testing::WriteFile(out / "b.srt", "there before"));
-    ASSERT_TRUE(testing::WriteFile(out / "notes.txt", "the user's"));
+    ASSERT_TRUE(varneth::testing::WriteFile(out / "b.srt", "there before"));
+    ASSERT_TRUE(varneth::testing::WriteFile(out / "notes.txt", "the user's"));
     pack::ExtractionPlan plan;
     plan.pack = scratch / "p.zip";
     plan.folder = out;
@@ -235,13 +235,13 @@ TEST(PackChildJobs, TheRecordFindsAFileRenamedInPlaceJustBeforeTheEnd) {
         pack::WrittenFile a{"a.srt", out / "a.srt", plan.entries[0].id, {}, {}};
         ASSERT_TRUE(record.Take(pack::EntryBegunToJson(plan.entries[0])));
         ASSERT_TRUE(record.Take(pack::FileWrittenToJson(a)));
-        ASSERT_TRUE(testing::WriteFile(a.file, "a"));
+        ASSERT_TRUE(varneth::testing::WriteFile(a.file, "a"));
         EXPECT_FALSE(record.Take(pack::ProgressToJson({})));
         ASSERT_TRUE(record.Take(pack::EntryBegunToJson(plan.entries[1])));
         EXPECT_EQ(record.entryUnderWay(), "b.srt");
-        ASSERT_TRUE(testing::WriteFile(out / ".varneth-Ab3dE6gH.part", "half"));
+        ASSERT_TRUE(varneth::testing::WriteFile(out / ".varneth-Ab3dE6gH.part", "half"));
         if (renamed) {
-            ASSERT_TRUE(testing::WriteFile(out / "b (2).srt", "b"));
+            ASSERT_TRUE(varneth::testing::WriteFile(out / "b (2).srt", "b"));
         }
         const std::vector<pack::WrittenFile> written = record.Settle();
         std::vector<std::string> names;
@@ -268,7 +268,7 @@ TEST_P(CostlyPackInChild, EndsWithinTheCapsWithATypedError) {
         GTEST_SKIP() << "the libarchive test packs are not beside the clone: " << pack;
     // Only a memory cap refuses the RAR decoder's tables of near a gigabyte.
     if (std::string(GetParam()) == "test_read_format_rar_unbound_staticdata.rar" &&
-        testing::RunningUnderWine()) {
+        varneth::testing::RunningUnderWine()) {
         GTEST_SKIP() << "wine does not enforce a job's memory limit: the RAR decoder gets its "
                         "tables and reads the pack to its end";
     }
@@ -302,4 +302,4 @@ INSTANTIATE_TEST_SUITE_P(LibarchiveTests, CostlyPackInChild,
                                            "test_read_format_rar_unbound_staticdata.rar"));
 
 }  // namespace
-}  // namespace varneth::platform
+}  // namespace varneth::pack

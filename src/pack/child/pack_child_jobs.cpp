@@ -1,15 +1,15 @@
-#include "platform/pack_child_jobs.h"
+#include "pack/child/pack_child_jobs.h"
 
 #include <cstdlib>
 
+#include "pack/child/child_extraction_record.h"
+#include "pack/child/plan_file.h"
 #include "pack/json/listing_json.h"
 #include "pack/json/plan_json.h"
 #include "pack/json/sync_report_json.h"
 #include "pack/system/utf8_path.h"
-#include "platform/child_extraction_record.h"
-#include "platform/plan_file.h"
 
-namespace varneth::platform {
+namespace varneth::pack {
 namespace {
 
 namespace fs = std::filesystem;
@@ -20,14 +20,14 @@ std::string FileArgument(const fs::path& file) {
     return out.starts_with('-') ? "./" + out : out;
 }
 
-bool Answered(const ChildResult& child) {
-    return child.end == ChildEnd::Exited && !child.output.empty();
+bool Answered(const platform::ChildResult& child) {
+    return child.end == platform::ChildEnd::Exited && !child.output.empty();
 }
 
 }  // namespace
 
 PackIndex IndexPackInChild(const fs::path& pack, const PackToolRun& run,
-                           const ChildCancel* cancel) {
+                           const platform::ChildCancel* cancel) {
     const PackToolResult result = RunPackTool({"languages", FileArgument(pack)}, run, cancel);
     PackIndex index;
     // The tool prints the index also when the listing failed part way: its error is the truth.
@@ -44,12 +44,12 @@ PackIndex IndexPackInChild(const fs::path& pack, const PackToolRun& run,
 
 pack::EntryBytes ReadEntryInChild(const fs::path& pack, const pack::EntryId& id,
                                   std::uint64_t maxBytes, const PackToolRun& run,
-                                  const ChildCancel* cancel) {
+                                  const platform::ChildCancel* cancel) {
     PackToolRun capped = run;
     capped.caps.maxOutputBytes = maxBytes + 1;  // a tool that wrote more than asked is ended
     bool truncated = false;
-    const auto onLine = [&truncated](ChildStream stream, std::string_view line) {
-        if (stream == ChildStream::Error && line.starts_with("{\"read\":"))
+    const auto onLine = [&truncated](platform::ChildStream stream, std::string_view line) {
+        if (stream == platform::ChildStream::Error && line.starts_with("{\"read\":"))
             truncated = line.find("\"truncated\":true") != std::string_view::npos;
     };
     PackToolResult result = RunPackTool({"read", FileArgument(pack), "--id", pack::ToString(id),
@@ -65,7 +65,7 @@ pack::EntryBytes ReadEntryInChild(const fs::path& pack, const pack::EntryId& id,
 }
 
 pack::ExtractResult ExtractInChild(
-    const pack::ExtractionPlan& plan, const PackToolRun& run, const ChildCancel* cancel,
+    const pack::ExtractionPlan& plan, const PackToolRun& run, const platform::ChildCancel* cancel,
     const std::function<void(const pack::ExtractProgress&)>& onProgress) {
     pack::ExtractResult out;
     const PlanFile file(pack::PlanToJson(plan));
@@ -75,8 +75,8 @@ pack::ExtractResult ExtractInChild(
     }
     ChildExtractionRecord record(plan);
     pack::ExtractProgress progress;
-    const auto onLine = [&](ChildStream stream, std::string_view line) {
-        if (stream != ChildStream::Error)
+    const auto onLine = [&](platform::ChildStream stream, std::string_view line) {
+        if (stream != platform::ChildStream::Error)
             return;
         // The child's news of an entry begun or a file written is progress too: the caller
         // hears of each file as soon as it is on disk.
@@ -104,13 +104,13 @@ pack::ExtractResult ExtractInChild(
 
 pack::SyncReport SyncInChild(
     const fs::path& subtitle, const fs::path& video, const PackToolRun& tool,
-    const ChildCancel* cancel,
+    const platform::ChildCancel* cancel,
     const std::function<void(std::int64_t positionMs, std::int64_t durationMs)>& onProgress) {
     pack::SyncReport report;
     PackToolRun look = tool;
     look.caps = PackLookCaps();
     const PackToolResult probe = RunPackTool({"video-length", FileArgument(video)}, look, cancel);
-    if (probe.child.end == ChildEnd::Cancelled) {
+    if (probe.child.end == platform::ChildEnd::Cancelled) {
         report.error = pack::CancelledError();
         report.message = pack::UserMessage(report.error.kind);
         return report;
@@ -119,11 +119,11 @@ pack::SyncReport SyncInChild(
     const std::int64_t lengthMs = std::strtoll(probe.child.output.c_str(), nullptr, 10);
     PackToolRun run = tool;
     run.caps = SyncCaps(lengthMs);
-    const auto onLine = [&](ChildStream stream, std::string_view line) {
+    const auto onLine = [&](platform::ChildStream stream, std::string_view line) {
         std::int64_t at = 0;
         std::int64_t length = 0;
-        if (stream == ChildStream::Error && onProgress && line.starts_with("{\"syncProgress\":") &&
-            pack::SyncProgressFromJson(line, at, length))
+        if (stream == platform::ChildStream::Error && onProgress &&
+            line.starts_with("{\"syncProgress\":") && pack::SyncProgressFromJson(line, at, length))
             onProgress(at, length);
     };
     const std::string file = FileArgument(subtitle);
@@ -132,7 +132,7 @@ pack::SyncReport SyncInChild(
                                               run, cancel, onLine);
     if (Answered(result.child) && pack::SyncReportFromJson(result.child.output, report))
         return report;
-    if (result.child.end != ChildEnd::Exited)
+    if (result.child.end != platform::ChildEnd::Exited)
         RemoveLeftPartsIn(subtitle.has_parent_path() ? subtitle.parent_path() : fs::path("."));
     report.error = result.error.ok()
                        ? pack::PackError{pack::PackErrorKind::Io,
@@ -142,4 +142,4 @@ pack::SyncReport SyncInChild(
     return report;
 }
 
-}  // namespace varneth::platform
+}  // namespace varneth::pack

@@ -3,13 +3,13 @@
 // By its wide name: never through the ANSI code page.
 #include <cstdio>
 
-#include "platform/plan_file.h"
+#include "pack/child/plan_file.h"
 
-namespace varneth::platform {
+namespace varneth::pack {
 
 std::FILE* CreateUserOnlyFile(const std::filesystem::path& file) {
     // "x": never an existing file, nor one a link points to.
     return ::_wfopen(file.c_str(), L"wbx");
 }
 
-}  // namespace varneth::platform
+}  // namespace varneth::pack

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/plan_file.h"
+#include "pack/child/plan_file.h"
 
-namespace varneth::platform {
+namespace varneth::pack {
 namespace {
 
 TEST(PlanFile, IsTheUsersAloneWhateverTheUmaskAndGoesAfterTheRun) {
@@ -33,4 +33,4 @@ TEST(PlanFile, IsTheUsersAloneWhateverTheUmaskAndGoesAfterTheRun) {
 }
 
 }  // namespace
-}  // namespace varneth::platform
+}  // namespace varneth::pack

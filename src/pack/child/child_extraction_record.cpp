@@ -1,13 +1,14 @@
-#include "platform/child_extraction_record.h"
+#include "pack/child/child_extraction_record.h"
 
 #include <set>
 
 #include "pack/json/plan_json.h"
+#include "pack/naming/part_name.h"
 #include "pack/system/files_by_name.h"
 #include "pack/system/folder_listing.h"
 #include "pack/system/utf8_path.h"
 
-namespace varneth::platform {
+namespace varneth::pack {
 namespace {
 
 namespace fs = std::filesystem;
@@ -60,12 +61,6 @@ void RemoveLeftPartsIn(const fs::path& folder) {
         if (IsPartName(Utf8(file.filename())))
             pack::native::RemoveFile(file);
     });
-}
-
-bool IsPartName(const std::string& name) {
-    constexpr std::string_view kStart = ".varneth-", kEnd = ".part";
-    return name.size() == kStart.size() + 8 + kEnd.size() && name.starts_with(kStart) &&
-           name.ends_with(kEnd);
 }
 
 ChildExtractionRecord::ChildExtractionRecord(const pack::ExtractionPlan& plan) : plan_(plan) {
@@ -133,4 +128,4 @@ std::vector<pack::WrittenFile> ChildExtractionRecord::Settle() {
     return written_;
 }
 
-}  // namespace varneth::platform
+}  // namespace varneth::pack

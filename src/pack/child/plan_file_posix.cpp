@@ -2,9 +2,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/plan_file.h"
+#include "pack/child/plan_file.h"
 
-namespace varneth::platform {
+namespace varneth::pack {
 
 std::FILE* CreateUserOnlyFile(const std::filesystem::path& file) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -16,4 +16,4 @@ std::FILE* CreateUserOnlyFile(const std::filesystem::path& file) {
     return stream;
 }
 
-}  // namespace varneth::platform
+}  // namespace varneth::pack

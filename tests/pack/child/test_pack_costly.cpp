@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/pack_process.h"
+#include "pack/child/pack_process.h"
 #include "support/environment.h"
 
-namespace varneth::platform {
+namespace varneth::pack {
 namespace {
 
 using pack::PackErrorKind;
@@ -50,7 +50,7 @@ std::string WhyNotHere(const CostlyCase& c, const std::filesystem::path& pack) {
     if (!std::filesystem::exists(pack)) {
         return "the libarchive test packs are not beside the clone: " + pack.string();
     }
-    if (std::string(c.command) != "sniff" && IsUnboundRar(c.file) && testing::RunningUnderWine()) {
+    if (std::string(c.command) != "sniff" && IsUnboundRar(c.file) && varneth::testing::RunningUnderWine()) {
         return "wine does not enforce a job's memory limit: the RAR decoder gets its tables and "
                "reads the pack to its end";
     }
@@ -78,8 +78,9 @@ TEST_P(CostlyPack, EndsWithinTheCapsWithATypedError) {
     const PackToolResult result = RunPackTool(arguments, run);
     std::filesystem::remove_all(target);
 
-    SCOPED_TRACE(std::string(ChildEndName(result.child.end)) + ", " + result.error.detail);
-    ASSERT_NE(result.child.end, ChildEnd::NotStarted) << result.child.startError;
+    SCOPED_TRACE(std::string(platform::ChildEndName(result.child.end)) + ", " +
+                 result.error.detail);
+    ASSERT_NE(result.child.end, platform::ChildEnd::NotStarted) << result.child.startError;
     // Telling the format needs no more than the first bytes: sniffing may succeed. Reading
     // either pack must fail, as too costly, (where the refused memory looks like bad data to
     // the decoder) as damaged, or over the pack's own limits (where the reader's memory holds out
@@ -100,7 +101,7 @@ TEST_P(CostlyPack, EndsWithinTheCapsWithATypedError) {
     RecordProperty("peak_mb", std::to_string(result.child.peakMemoryBytes >> 20));
     std::printf("%s: %s, %s, %.1f s wall, %.1f s CPU, %llu MB peak\n",
                 CaseName({GetParam(), 0}).c_str(),
-                std::string(ChildEndName(result.child.end)).c_str(),
+                std::string(platform::ChildEndName(result.child.end)).c_str(),
                 std::string(pack::UserMessage(result.error.kind)).c_str(), result.child.wallSeconds,
                 result.child.cpuSeconds,
                 static_cast<unsigned long long>(result.child.peakMemoryBytes >> 20));
@@ -117,20 +118,20 @@ TEST_P(CostlyPack, TheToolAloneEndsWithinItsOwnCaps) {
     const std::filesystem::path target = std::filesystem::temp_directory_path() /
                                          ("varneth-self-capped-" + std::to_string(::getpid()));
     const std::string command = GetParam().command;
-    ChildOptions options;
+    platform::ChildOptions options;
     options.program = VARNETH_PACK_TOOL;
     options.arguments = {command, pack.string()};
-    ChildCaps caps = PackLookCaps();
+    platform::ChildCaps caps = PackLookCaps();
     if (command == "extract") {
         options.arguments.insert(options.arguments.end(), {"--to", target.string()});
         caps = PackExtractCaps();
         std::filesystem::create_directories(target);
     }
-    const ChildResult result = RunChild(options);
+    const platform::ChildResult result = platform::RunChild(options);
     std::filesystem::remove_all(target);
 
     SCOPED_TRACE(result.errorTail);
-    ASSERT_EQ(result.end, ChildEnd::Exited) << ChildEndName(result.end);
+    ASSERT_EQ(result.end, platform::ChildEnd::Exited) << platform::ChildEndName(result.end);
     const PackErrorKind kind = KindOfExitStatus(result.exitStatus);
     if (command == "sniff") {
         EXPECT_TRUE(kind == PackErrorKind::None || kind == PackErrorKind::TooCostly);
@@ -158,4 +159,4 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName);
 
 }  // namespace
-}  // namespace varneth::platform
+}  // namespace varneth::pack

@@ -1,4 +1,4 @@
-#include "platform/pack_process.h"
+#include "pack/child/pack_process.h"
 
 #include <nlohmann/json.hpp>
 
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace varneth::platform {
+namespace varneth::pack {
 namespace {
 
 using pack::PackError;
@@ -32,13 +32,14 @@ std::string LastLine(std::string_view text) {
     return std::string(line.substr(0, kLongest));
 }
 
-std::string Describe(const ChildResult& child) {
+std::string Describe(const platform::ChildResult& child) {
     char figures[96];
     std::snprintf(figures, sizeof figures, " after %.1f s, %.1f s of CPU, %llu MB at most",
                   child.wallSeconds, child.cpuSeconds,
                   static_cast<unsigned long long>(child.peakMemoryBytes >> 20));
-    std::string out = "the pack reader was ended: " + std::string(ChildEndName(child.end));
-    if (child.end == ChildEnd::Signalled) {
+    std::string out =
+        "the pack reader was ended: " + std::string(platform::ChildEndName(child.end));
+    if (child.end == platform::ChildEnd::Signalled) {
         out += " " + std::to_string(child.signal);
     }
     return out + figures;
@@ -61,16 +62,16 @@ std::uint64_t SizeOf(const Json& object, const char* key) {
 
 // The loader's own ends of a program it could not load: a library of the tool's own missing or
 // unfit. The tool has not run; the pack is not to blame.
-bool LoaderFailed(const ChildResult& child) {
+bool LoaderFailed(const platform::ChildResult& child) {
 #ifdef _WIN32
     constexpr unsigned kDllNotFound = 0xC0000135u, kEntryPointNotFound = 0xC0000139u,
                        kBadImage = 0xC000007Bu;
     const auto code = static_cast<unsigned>(child.signal);
-    return child.end == ChildEnd::Signalled &&
+    return child.end == platform::ChildEnd::Signalled &&
            (code == kDllNotFound || code == kEntryPointNotFound || code == kBadImage);
 #else
     // The dynamic loader's status when a library is missing; the tool never exits with it.
-    return child.end == ChildEnd::Exited && child.exitStatus == 127 &&
+    return child.end == platform::ChildEnd::Exited && child.exitStatus == 127 &&
            !LastLine(child.errorTail).starts_with(kToolPrefix);
 #endif
 }
@@ -84,25 +85,13 @@ bool FileExists(const std::string& utf8) {
 
 }  // namespace
 
-PackErrorKind KindOfExitStatus(int status) {
-    // The statuses varneth-pack documents in its --help, and only those.
-    static constexpr PackErrorKind kByStatus[] = {
-        PackErrorKind::None,         PackErrorKind::Io,       PackErrorKind::Io,
-        PackErrorKind::Encrypted,    PackErrorKind::Damaged,  PackErrorKind::Unsupported,
-        PackErrorKind::LimitReached, PackErrorKind::DiskFull, PackErrorKind::NoPermission,
-        PackErrorKind::Cancelled,    PackErrorKind::NotFound, PackErrorKind::TooCostly,
-    };
-    constexpr int kCount = int(sizeof kByStatus / sizeof kByStatus[0]);
-    return status >= 0 && status < kCount ? kByStatus[status] : PackErrorKind::Io;
-}
-
-PackError ErrorOfToolRun(const ChildResult& child) {
+PackError ErrorOfToolRun(const platform::ChildResult& child) {
     if (LoaderFailed(child)) {
         return {PackErrorKind::ReaderBroken,
                 "varneth-pack could not be loaded: " + LastLine(child.errorTail)};
     }
     switch (child.end) {
-        case ChildEnd::Exited: {
+        case platform::ChildEnd::Exited: {
             if (child.exitStatus == 0) {
                 return {};
             }
@@ -116,34 +105,36 @@ PackError ErrorOfToolRun(const ChildResult& child) {
             }
             return {KindOfExitStatus(child.exitStatus), std::move(last)};
         }
-        case ChildEnd::NotStarted:
+        case platform::ChildEnd::NotStarted:
             return {PackErrorKind::Io, child.startError};
-        case ChildEnd::Cancelled:
+        case platform::ChildEnd::Cancelled:
             return {PackErrorKind::Cancelled, "cancelled"};
-        case ChildEnd::Signalled:  // a crash inside the reading library is the pack's doing too
-        case ChildEnd::MemoryCap:
-        case ChildEnd::CpuTimeCap:
-        case ChildEnd::WallTimeCap:
-        case ChildEnd::OutputCap:
+        case platform::ChildEnd::Signalled:  // a crash inside the reading library is the pack's
+                                             // doing too
+        case platform::ChildEnd::MemoryCap:
+        case platform::ChildEnd::CpuTimeCap:
+        case platform::ChildEnd::WallTimeCap:
+        case platform::ChildEnd::OutputCap:
             return {PackErrorKind::TooCostly, Describe(child)};
     }
     return {PackErrorKind::Io, "unknown end of the pack reader"};
 }
 
 PackToolResult RunPackTool(const std::vector<std::string>& arguments, const PackToolRun& run,
-                           const ChildCancel* cancel, const ChildLineSink& onLine) {
-    ChildOptions options;
-    options.program = run.tool.empty() ? ProgramBesideThisOne(kToolName) : run.tool;
+                           const platform::ChildCancel* cancel,
+                           const platform::ChildLineSink& onLine) {
+    platform::ChildOptions options;
+    options.program = run.tool.empty() ? platform::ProgramBesideThisOne(kToolName) : run.tool;
     // The tool would otherwise cap itself in a child of its own: these caps are already its caps.
     options.arguments = {"--no-limits"};
     options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
     options.caps = run.caps;
     PackToolResult out;
-    out.child = RunChild(options, cancel, onLine);
+    out.child = platform::RunChild(options, cancel, onLine);
     out.error = ErrorOfToolRun(out.child);
     // A tool the system would not run is not the pack's fault: the user is told which it is,
     // missing or there but not runnable (not a program, no right to run it).
-    if (out.child.end == ChildEnd::NotStarted && out.child.startError.starts_with("cannot run ")) {
+    if (out.child.end == platform::ChildEnd::NotStarted && out.child.startError.starts_with("cannot run ")) {
         out.error.kind = options.program.empty() || !FileExists(options.program)
                              ? PackErrorKind::ReaderMissing
                              : PackErrorKind::ReaderBroken;
@@ -181,7 +172,8 @@ bool ParsePackToolListing(std::string_view json, PackToolListing& out) {
 }
 
 PackToolListing ListPackInChild(const std::string& pack, const PackToolRun& run,
-                                const ChildCancel* cancel, std::string_view namesEncoding) {
+                                const platform::ChildCancel* cancel,
+                                std::string_view namesEncoding) {
     // A pack named like an option would be taken for one.
     const std::string file = pack.starts_with('-') ? "./" + pack : pack;
     const PackToolResult result = RunPackTool(
@@ -190,7 +182,8 @@ PackToolListing ListPackInChild(const std::string& pack, const PackToolRun& run,
     listing.error = result.error;
     // The tool prints what it listed also when it then fails; only a run that got that far
     // has an answer worth reading.
-    const bool answered = result.child.end == ChildEnd::Exited && !result.child.output.empty();
+    const bool answered =
+        result.child.end == platform::ChildEnd::Exited && !result.child.output.empty();
     if (answered && !ParsePackToolListing(result.child.output, listing)) {
         listing.entries.clear();
         if (listing.error.ok()) {
@@ -200,4 +193,4 @@ PackToolListing ListPackInChild(const std::string& pack, const PackToolRun& run,
     return listing;
 }
 
-}  // namespace varneth::platform
+}  // namespace varneth::pack

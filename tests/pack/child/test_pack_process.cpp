@@ -7,11 +7,10 @@
 #include <csignal>
 #include <filesystem>
 
-#include "commands.h"
-#include "platform/pack_process.h"
+#include "pack/child/pack_process.h"
 #include "support/pack_writers.h"
 
-namespace varneth::platform {
+namespace varneth::pack {
 namespace {
 
 using pack::PackErrorKind;
@@ -32,9 +31,9 @@ class PackProcessTest : public ::testing::Test {
 
 TEST_F(PackProcessTest, ListsAPackThroughTheToolWithNamesAsTheyAre) {
     const std::string zip = (folder_ / "season.zip").string();
-    ASSERT_TRUE(testing::WriteFile(
+    ASSERT_TRUE(varneth::testing::WriteFile(
         zip,
-        testing::MakeStoredZip(
+        varneth::testing::MakeStoredZip(
             {{"第1集.srt", "1\n"}, {"sub/", "", true}, {"sub/say \"hi\"\\.ass", "abc"}}, true)));
     const PackToolListing listing = ListPackInChild(zip, Tool());
     ASSERT_TRUE(listing.error.ok()) << listing.error.detail;
@@ -55,7 +54,7 @@ TEST_F(PackProcessTest, WhatGoesWrongArrivesTyped) {
     EXPECT_NE(missing.error.detail.find("gone.zip"), std::string::npos);
     EXPECT_TRUE(missing.entries.empty());
 
-    ChildCancel cancel;
+    platform::ChildCancel cancel;
     cancel.Cancel();
     EXPECT_EQ(ListPackInChild((folder_ / "gone.zip").string(), Tool(), &cancel).error.kind,
               PackErrorKind::Cancelled);
@@ -91,41 +90,44 @@ TEST_F(PackProcessTest, AReaderThatCannotRunSaysSo) {
 
 TEST(PackProcess, EveryEndOfTheChildHasItsKind) {
     struct Case {
-        ChildEnd end;
+        platform::ChildEnd end;
         int exitStatus;
         PackErrorKind kind;
     };
     const Case cases[] = {
-        {ChildEnd::Exited, 0, PackErrorKind::None},
-        {ChildEnd::Exited, 4, PackErrorKind::Damaged},
-        {ChildEnd::Exited, 2, PackErrorKind::Io},  // our own usage fault, never the user's
-        {ChildEnd::Exited, 99, PackErrorKind::Io},
-        {ChildEnd::Signalled, -1, PackErrorKind::TooCostly},
-        {ChildEnd::CpuTimeCap, -1, PackErrorKind::TooCostly},
-        {ChildEnd::WallTimeCap, -1, PackErrorKind::TooCostly},
-        {ChildEnd::OutputCap, -1, PackErrorKind::TooCostly},
-        {ChildEnd::MemoryCap, -1, PackErrorKind::TooCostly},
-        {ChildEnd::Cancelled, -1, PackErrorKind::Cancelled},
-        {ChildEnd::NotStarted, -1, PackErrorKind::Io},
+        {platform::ChildEnd::Exited, 0, PackErrorKind::None},
+        {platform::ChildEnd::Exited, 4, PackErrorKind::Damaged},
+        {platform::ChildEnd::Exited, 2,
+         PackErrorKind::Io},  // our own usage fault, never the user's
+        {platform::ChildEnd::Exited, 99, PackErrorKind::Io},
+        {platform::ChildEnd::Signalled, -1, PackErrorKind::TooCostly},
+        {platform::ChildEnd::CpuTimeCap, -1, PackErrorKind::TooCostly},
+        {platform::ChildEnd::WallTimeCap, -1, PackErrorKind::TooCostly},
+        {platform::ChildEnd::OutputCap, -1, PackErrorKind::TooCostly},
+        {platform::ChildEnd::MemoryCap, -1, PackErrorKind::TooCostly},
+        {platform::ChildEnd::Cancelled, -1, PackErrorKind::Cancelled},
+        {platform::ChildEnd::NotStarted, -1, PackErrorKind::Io},
 #ifdef _WIN32
-        {ChildEnd::Signalled, int(0xC0000135u), PackErrorKind::ReaderBroken},  // a DLL missing
+        // A DLL of the tool's missing.
+        {platform::ChildEnd::Signalled, int(0xC0000135u), PackErrorKind::ReaderBroken},
 #endif
     };
     for (const Case& c : cases) {
-        ChildResult child;
+        platform::ChildResult child;
         child.end = c.end;
         child.exitStatus = c.exitStatus;
         child.signal = c.exitStatus;
         child.errorTail = "noise\nvarneth-pack: message: why\n";
-        EXPECT_EQ(ErrorOfToolRun(child).kind, c.kind) << ChildEndName(c.end) << c.exitStatus;
+        EXPECT_EQ(ErrorOfToolRun(child).kind, c.kind)
+            << platform::ChildEndName(c.end) << c.exitStatus;
     }
-    ChildResult silent;  // a library inside the tool ended the process
-    silent.end = ChildEnd::Exited;
+    platform::ChildResult silent;  // a library inside the tool ended the process
+    silent.end = platform::ChildEnd::Exited;
     silent.exitStatus = 1;
     silent.errorTail = "Fatal Internal Error in libarchive: Out of memory\n";
     EXPECT_EQ(ErrorOfToolRun(silent).kind, PackErrorKind::TooCostly);
-    ChildResult damaged;
-    damaged.end = ChildEnd::Exited;
+    platform::ChildResult damaged;
+    damaged.end = platform::ChildEnd::Exited;
     damaged.exitStatus = 4;
     damaged.errorTail = "noise\nvarneth-pack: message: why\n";
     EXPECT_EQ(ErrorOfToolRun(damaged).detail, "varneth-pack: message: why");
@@ -135,9 +137,9 @@ TEST(PackProcess, EveryEndOfTheChildHasItsKind) {
 TEST(PackProcess, ExitStatusesReadBackAsTheToolMeantThem) {
     for (int k = int(PackErrorKind::None); k <= int(PackErrorKind::TooCostly); ++k) {
         const auto kind = PackErrorKind(k);
-        EXPECT_EQ(KindOfExitStatus(pack::tool::ExitStatus(kind)), kind) << k;
+        EXPECT_EQ(KindOfExitStatus(pack::ExitStatus(kind)), kind) << k;
     }
 }
 
 }  // namespace
-}  // namespace varneth::platform
+}  // namespace varneth::pack

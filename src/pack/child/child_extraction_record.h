@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "pack/extract/extraction.h"
+#include "pack/plan/extract_result.h"
 #include "pack/plan/extraction_plan.h"
 
-namespace varneth::platform {
+namespace varneth::pack {
 
 class ChildExtractionRecord {
   public:
@@ -48,10 +48,7 @@ class ChildExtractionRecord {
     std::string underWayEntry_;
 };
 
-// ".varneth-" + 8 letters or digits + ".part": the temporary name of a file being extracted.
-[[nodiscard]] bool IsPartName(const std::string& name);
-
 // The temporary files a child ended from outside left in `folder` (not in its subfolders).
 void RemoveLeftPartsIn(const std::filesystem::path& folder);
 
-}  // namespace varneth::platform
+}  // namespace varneth::pack

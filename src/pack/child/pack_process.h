@@ -9,36 +9,35 @@
 #include <string_view>
 #include <vector>
 
+#include "pack/base/exit_status.h"
 #include "pack/base/pack_error.h"
+#include "pack/child/pack_child_caps.h"
 #include "platform/child_process.h"
-#include "platform/pack_child_caps.h"
 
-namespace varneth::platform {
+namespace varneth::pack {
 
 // How to run the tool: where it is (empty: beside the running program) and its caps.
 struct PackToolRun {
     std::string tool;
-    ChildCaps caps = PackLookCaps();
+    platform::ChildCaps caps = PackLookCaps();
 };
 
 struct PackToolResult {
-    ChildResult child;
+    platform::ChildResult child;
     pack::PackError error;  // None when the tool ran and succeeded
 };
 
 // Runs `varneth-pack ARGUMENTS...` under the caps; standard error lines (progress, messages) go
 // to `onLine` as they come.
 PackToolResult RunPackTool(const std::vector<std::string>& arguments, const PackToolRun& run,
-                           const ChildCancel* cancel = nullptr, const ChildLineSink& onLine = {});
+                           const platform::ChildCancel* cancel = nullptr,
+                           const platform::ChildLineSink& onLine = {});
 
 // What a finished run means for the user: the tool's exit status read back as its kind; a cap,
 // a signal, a crash, or a failure the tool did not explain (a library that exited the process)
 // as TooCostly; a tool the system could not load as ReaderBroken; a tool that did not start as
 // Io (RunPackTool tells ReaderMissing from ReaderBroken there). The detail is English.
-pack::PackError ErrorOfToolRun(const ChildResult& child);
-
-// The kind behind one of varneth-pack's exit statuses (see its --help); Io for one it never uses.
-pack::PackErrorKind KindOfExitStatus(int status);
+pack::PackError ErrorOfToolRun(const platform::ChildResult& child);
 
 struct PackToolEntry {
     std::string path;  // UTF-8, '/' between folders and nested packs, as the tool lists it
@@ -58,10 +57,10 @@ struct PackToolListing {
 
 // `varneth-pack list --json`; `namesEncoding` is "auto" or one the tool accepts.
 PackToolListing ListPackInChild(const std::string& pack, const PackToolRun& run,
-                                const ChildCancel* cancel = nullptr,
+                                const platform::ChildCancel* cancel = nullptr,
                                 std::string_view namesEncoding = "auto");
 
 // Reads the tool's listing JSON; false when it is not one.
 bool ParsePackToolListing(std::string_view json, PackToolListing& out);
 
-}  // namespace varneth::platform
+}  // namespace varneth::pack

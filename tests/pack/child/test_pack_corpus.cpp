@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/pack_process.h"
+#include "pack/child/pack_process.h"
 #include "support/environment.h"
 
-namespace varneth::platform {
+namespace varneth::pack {
 namespace {
 
 namespace fs = std::filesystem;
@@ -72,9 +72,10 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGILL, SIGFPE};  // Windows has no bu
 // A crash is the tool's fault, never the pack's; a cap reached (a kill, or an abort where an
 // allocation was refused) is the pack's.
 void ExpectNoCrash(const PackToolResult& result) {
-    SCOPED_TRACE(std::string(ChildEndName(result.child.end)) + ": " + result.error.detail);
-    ASSERT_NE(result.child.end, ChildEnd::NotStarted) << result.child.startError;
-    if (result.child.end == ChildEnd::Signalled) {
+    SCOPED_TRACE(std::string(platform::ChildEndName(result.child.end)) + ": " +
+                 result.error.detail);
+    ASSERT_NE(result.child.end, platform::ChildEnd::NotStarted) << result.child.startError;
+    if (result.child.end == platform::ChildEnd::Signalled) {
         for (int crash : kCrashSignals) {
             EXPECT_NE(result.child.signal, crash);
         }
@@ -86,7 +87,7 @@ void ExpectNoCrash(const PackToolResult& result) {
 class CorpusArchive : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CorpusArchive, ListsAndExtractsWithinTheCapsAndTheFolder) {
-    if (testing::RunningUnderWine()) {
+    if (varneth::testing::RunningUnderWine()) {
         // Two programs started for each of 522 archives take most of the Windows stage under
         // wine, and wine enforces no job memory limit; the costly packs' tests run there.
         GTEST_SKIP() << "the whole corpus runs on Linux only";
@@ -123,4 +124,4 @@ INSTANTIATE_TEST_SUITE_P(LibarchiveTestSuite, CorpusArchive, ::testing::ValuesIn
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusArchive);
 
 }  // namespace
-}  // namespace varneth::platform
+}  // namespace varneth::pack

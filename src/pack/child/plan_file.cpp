@@ -1,9 +1,9 @@
-#include "platform/plan_file.h"
+#include "pack/child/plan_file.h"
 
 #include <random>
 #include <system_error>
 
-namespace varneth::platform {
+namespace varneth::pack {
 
 namespace fs = std::filesystem;
 
@@ -30,4 +30,4 @@ PlanFile::~PlanFile() {
         fs::remove(path_, ec);
 }
 
-}  // namespace varneth::platform
+}  // namespace varneth::pack

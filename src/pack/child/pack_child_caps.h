@@ -9,7 +9,7 @@
 
 #include "platform/child_process.h"
 
-namespace varneth::platform {
+namespace varneth::pack {
 
 // 512 MB of address space: an honest pack needs its dictionary (7-Zip's strongest preset uses
 // 64 MB, WinRAR's largest common one 256 MB) plus the tool's own few tens of MB.
@@ -28,11 +28,11 @@ inline constexpr std::chrono::milliseconds kPackExtractWallCap{120'000};
 // What a listing's JSON may take; the entry limit keeps an honest listing far below it.
 inline constexpr std::size_t kPackOutputCap = 64u << 20;
 
-inline ChildCaps PackLookCaps() {
+inline platform::ChildCaps PackLookCaps() {
     return {kPackMemoryCap, kPackLookCpuCap, kPackLookWallCap, kPackOutputCap};
 }
 
-inline ChildCaps PackExtractCaps() {
+inline platform::ChildCaps PackExtractCaps() {
     return {kPackMemoryCap, kPackExtractCpuCap, kPackExtractWallCap, kPackOutputCap};
 }
 
@@ -43,7 +43,7 @@ inline ChildCaps PackExtractCaps() {
 // wall time ten times more for a video on a slow disk. Memory holds the decoder's frames, the
 // detector's window and its answer (about 360 KB an hour) and the subtitle: 384 MB with 64 MB an
 // hour on top, for decoders whose buffers grow with the stream.
-inline ChildCaps SyncCaps(std::int64_t videoLengthMs) {
+inline platform::ChildCaps SyncCaps(std::int64_t videoLengthMs) {
     constexpr std::int64_t kHourMs = 3600 * 1000;
     const std::int64_t length = videoLengthMs > 0 ? videoLengthMs : 3 * kHourMs;
     const auto memory = (384ull << 20) + (64ull << 20) * static_cast<std::uint64_t>(
@@ -54,9 +54,9 @@ inline ChildCaps SyncCaps(std::int64_t videoLengthMs) {
 
 // Two pieces of work run one after the other in one child: their times add up, their memory
 // does not.
-inline ChildCaps CapsOfBoth(const ChildCaps& a, const ChildCaps& b) {
+inline platform::ChildCaps CapsOfBoth(const platform::ChildCaps& a, const platform::ChildCaps& b) {
     return {std::max(a.memoryBytes, b.memoryBytes), a.cpuTime + b.cpuTime, a.wallTime + b.wallTime,
             std::max(a.maxOutputBytes, b.maxOutputBytes)};
 }
 
-}  // namespace varneth::platform
+}  // namespace varneth::pack
