@@ -134,7 +134,8 @@ PackToolResult RunPackTool(const std::vector<std::string>& arguments, const Pack
     out.error = ErrorOfToolRun(out.child);
     // A tool the system would not run is not the pack's fault: the user is told which it is,
     // missing or there but not runnable (not a program, no right to run it).
-    if (out.child.end == platform::ChildEnd::NotStarted && out.child.startError.starts_with("cannot run ")) {
+    if (out.child.end == platform::ChildEnd::NotStarted &&
+        out.child.startError.starts_with("cannot run ")) {
         out.error.kind = options.program.empty() || !FileExists(options.program)
                              ? PackErrorKind::ReaderMissing
                              : PackErrorKind::ReaderBroken;
