@@ -83,6 +83,27 @@ class PackWindowDropsTest : public PackWindowTestBase {
         QCOMPARE(FilesIn(folder_->path()), QStringList{"Sea.Family.S01.zip"});
     }
 
+    // While a file is over the window, a veil says what letting go does.
+    void theHintShowsWhileAFileIsOver() {
+        const auto pack = WritePackFile(folder_->path(), "Movie.zip",
+                                        demo::MakeZip(UploadFiles(), demo::ZipNames::Utf8));
+        auto window = Open(pack);
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(folder_->path())});
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        auto* hint = window->findChild<QWidget*>("dropHint");
+        QVERIFY(hint && hint->isVisible());
+        const QString shots = qEnvironmentVariable("VARNETH_SHOTS_DIR");
+        if (!shots.isEmpty())
+            window->grab().save(shots + "/pack_window_drop_hint.png");
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(window.get(), &leave);
+        QVERIFY(hint->isHidden());
+    }
+
     // Another pack, several videos, a document: the window says what it takes, and changes
     // nothing.
     void anythingElseIsExplained() {
