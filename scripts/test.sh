@@ -70,6 +70,8 @@ for target in build-fuzz/fuzz/fuzz_*; do
         seeds=("$pack_seeds")
     elif [[ $name == fuzz_media_* ]]; then
         seeds=("$top/../shared/fixtures/real-media")  # real recordings, read only
+    elif [[ $name == fuzz_font_* ]]; then
+        seeds=("$top/../shared/fixtures/real-subtitles")  # real fansub scripts, read only
     fi
     echo "-- $name (${seconds}s)"
     # A crafted pack can ask libarchive (or xz for its dictionary) for gigabytes or terabytes at

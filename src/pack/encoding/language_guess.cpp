@@ -199,8 +199,7 @@ LineLanguage SpokenLineLanguage(std::string_view line) {
         if (c == 0xE3 && i + 2 < line.size()) {
             const auto b1 = static_cast<unsigned char>(line[i + 1]);
             const auto b2 = static_cast<unsigned char>(line[i + 2]);
-            kana += (b1 == 0x81 && b2 >= 0x81) || b1 == 0x82 ||
-                    (b1 == 0x83 && b2 <= 0xBA);
+            kana += (b1 == 0x81 && b2 >= 0x81) || b1 == 0x82 || (b1 == 0x83 && b2 <= 0xBA);
         } else if (c == 0xEF && i + 2 < line.size()) {
             const auto b1 = static_cast<unsigned char>(line[i + 1]);
             const auto b2 = static_cast<unsigned char>(line[i + 2]);
@@ -213,6 +212,21 @@ LineLanguage SpokenLineLanguage(std::string_view line) {
     if (han > 0)
         return LineLanguage::Chinese;
     return letters >= 4 ? LineLanguage::English : LineLanguage::Other;
+}
+
+bool LongVowelMarkAfterHan(std::string_view line) {
+    // UTF-8: a CJK ideograph U+4E00..U+9FFF leads with E4..E9; "ー" is E3 83 BC.
+    const auto hanAt = [&](std::size_t i) {
+        return i < line.size() && static_cast<unsigned char>(line[i]) >= 0xE4 &&
+               static_cast<unsigned char>(line[i]) <= 0xE9;
+    };
+    const auto markAt = [&](std::size_t i) { return line.substr(i, 3) == "\xE3\x83\xBC"; };
+    for (std::size_t i = 3; i + 3 <= line.size(); ++i) {
+        // A mark that a Han character or another mark follows is a dash or a misread "一".
+        if (markAt(i) && hanAt(i - 3) && !hanAt(i + 3) && !markAt(i + 3))
+            return SpokenLineLanguage(line) == LineLanguage::Chinese;
+    }
+    return false;
 }
 
 std::string_view TagText(LanguageTag tag) {

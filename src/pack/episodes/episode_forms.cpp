@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cstddef>
-#include <vector>
 
+#include "pack/episodes/episode_brackets.h"
 #include "pack/episodes/episode_han_forms.h"
+#include "pack/episodes/episode_loose_form.h"
 #include "pack/episodes/episode_scan.h"
+#include "pack/episodes/episode_specials.h"
 
 namespace varneth::pack {
 namespace {
@@ -63,17 +65,6 @@ std::optional<Found> SeasonEpisodeForm(std::string_view s) {
     return std::nullopt;
 }
 
-constexpr std::array<std::string_view, 5> kSpecialHanWords{"特别篇", "特別篇", "番外", "总集篇",
-                                                           "總集篇"};
-// Words that mark a special wherever they stand.
-constexpr std::array<std::string_view, 5> kSpecialWords{"sps", "ova", "oad", "ncop", "nced"};
-// Openings, endings, previews, commercials and menus are extras of a season, never one of its
-// episodes; beside an explicit S01E09 they describe the episode ("{OP & ED Lyrics}").
-constexpr std::array<std::string_view, 6> kExtraWords{"op", "ed", "pv", "cm", "menu", "preview"};
-// Words that mark a special only at the number or alone: "Special A" and "With Special Naming"
-// are titles, "Special Request" an episode's name, "SP" in "(JP-EN-SP-FR)" a language.
-constexpr std::array<std::string_view, 3> kSpecialWordsAtNumber{"sp", "special", "specials"};
-
 // Words that say "episode" in the languages of the releases we meet, longest first where one
 // starts another.
 constexpr std::array<std::string_view, 7> kEpisodeWords{"episode",
@@ -120,71 +111,24 @@ std::optional<Found> EpisodeMarkForm(std::string_view s, bool parts) {
     return std::nullopt;
 }
 
-// [01], 【01】, {01}, #01 and " - 01 " (also "_-_01_" and ".-.01."). Found more than once with
-// different numbers, they decide nothing: "[86][03]" could be either.
-std::optional<Found> LooseForm(std::string_view s) {
-    std::vector<Found> all;
-    const auto bracketed = [&](std::size_t i, std::string_view close) {
-        while (At(s, i) == ' ')
-            ++i;
-        const auto number = DigitsAt(s, i);
-        if (!number)
-            return;
-        const Found found = ReadTail(s, *number, false);
-        std::size_t j = found.end;
-        while (At(s, j) == ' ')
-            ++j;
-        // "[12END]", "[215 Fin]", "[24(END)]", "[13完]": the last episode.
-        if (HasAt(s, j, "end") || HasAt(s, j, "fin"))
-            j += 3;
-        else if (HasAt(s, j, "(end)"))
-            j += 5;
-        else if (HasAt(s, j, "完"))
-            j += 3;
-        while (At(s, j) == ' ')
-            ++j;
-        if (HasAt(s, j, close))
-            all.push_back(found);
-    };
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '[') {
-            bracketed(i + 1, "]");
-        } else if (s[i] == '{') {
-            bracketed(i + 1, "}");
-        } else if (HasAt(s, i, "【")) {
-            bracketed(i + 3, "】");
-        } else if (s[i] == '#' ||
-                   (IsAnyOf(s[i], " .") && At(s, i + 1) == '-' && IsAnyOf(At(s, i + 2), " ."))) {
-            std::size_t start = s[i] == '#' ? i + 1 : i + 3;
-            while (s[i] != '#' && IsAnyOf(At(s, start), " ."))
-                ++start;
-            const auto number = DigitsAt(s, start);
-            if (!number)
-                continue;
-            const Found found = ReadTail(s, *number, false);
-            const char next = At(s, found.end);
-            if (found.end == s.size() || IsAnyOf(next, " [(._") ||
-                (static_cast<unsigned char>(next) >= 0x80 && s[i] != '#') ||
-                (s[i] == '#' && !IsAlnum(next)))
-                all.push_back(found);
-        }
-    }
-    if (all.empty())
-        return std::nullopt;
-    for (const Found& found : all)
-        if (!(found == all.front()))
-            return std::nullopt;
-    return all.front();
-}
-
 // Words written after the number: 集, 话 and 話 without 第 ("[857集]", "01話"), and the Turkish
 // "69. Bölüm", "60.Bolum", "79.BLM".
 constexpr std::array<std::string_view, 6> kWordsAfterNumber{"集",  "话",    "話",
                                                             "blm", "bolum", "b\xC3\xB6l\xC3\xBCm"};
 
+// "全12集" and "共12集" count a season's episodes.
+bool CountBefore(std::string_view s, std::size_t i) {
+    while (i > 0 && s[i - 1] == ' ')
+        --i;
+    return i >= 3 && (HasAt(s, i - 3, "全") || HasAt(s, i - 3, "共"));
+}
+
+// A note in brackets ("(76集之后今冬放送)") is never read: its number may be another episode's, and
+// the release names its own elsewhere ("- 75", "[36]").
 std::optional<Found> NumberBeforeWordForm(std::string_view s) {
     for (std::size_t i = 0; i < s.size(); ++i) {
-        if (!IsDigit(s[i]) || !FreeBefore(s, i) || (i >= 3 && HasAt(s, i - 3, "第")))
+        if (!IsDigit(s[i]) || !FreeBefore(s, i) || (i >= 3 && HasAt(s, i - 3, "第")) ||
+            CountBefore(s, i))
             continue;
         const auto number = DigitsAt(s, i);
         if (!number)
@@ -195,7 +139,8 @@ std::optional<Found> NumberBeforeWordForm(std::string_view s) {
         while (At(s, j) == ' ')
             ++j;
         for (const std::string_view word : kWordsAfterNumber) {
-            if (HasAt(s, j, word) && !IsAlpha(At(s, j + word.size())))
+            if (HasAt(s, j, word) && !IsAlpha(At(s, j + word.size())) &&
+                !episode_brackets::InNote(s, i, j + word.size()))
                 return Found{number->value, std::nullopt, false, std::nullopt, number->end};
         }
     }
@@ -301,49 +246,6 @@ std::optional<int> SeasonAlone(std::string_view s) {
     return std::nullopt;
 }
 
-// `episodeRead`: an episode was found by a form. "Special" marks a special next to a number
-// ("Special 01", "SP01"), or where no number follows it at all.
-bool SpecialWordIn(std::string_view s, bool episodeRead, bool seasonEpisodeRead) {
-    for (const std::string_view word : kSpecialHanWords)
-        if (s.find(word) != s.npos)
-            return true;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (i > 0 && IsAlpha(s[i - 1]))
-            continue;
-        if (!IsAlpha(s[i]))
-            continue;
-        for (const std::string_view word : kSpecialWords) {
-            if (HasAt(s, i, word) && !IsAlpha(At(s, i + word.size())))
-                return true;
-        }
-        // Not glued to a digit before it either: "Addic7ed" is a site's name.
-        for (const std::string_view word : kExtraWords) {
-            if (!seasonEpisodeRead && FreeBefore(s, i) && HasAt(s, i, word) &&
-                !IsAlpha(At(s, i + word.size())))
-                return true;
-        }
-        for (const std::string_view word : kSpecialWordsAtNumber) {
-            if (!HasAt(s, i, word) || IsAlpha(At(s, i + word.size())))
-                continue;
-            std::size_t j = i + word.size();
-            // A language among others: "(jp-en-sp-fr)".
-            if (At(s, j) == '-' || (i > 0 && s[i - 1] == '-'))
-                continue;
-            // Alone, it marks the name; a number after it elsewhere ("Special A 01") may be the
-            // episode of a title that holds the word.
-            if (!episodeRead && s.find_first_of("0123456789", j) == s.npos)
-                return true;
-            while (IsAnyOf(At(s, j), " ._-"))
-                ++j;
-            if (At(s, j) == 'e' || HasAt(s, j, "ep"))
-                j += At(s, j + 1) == 'p' ? 2 : 1;
-            if (IsDigit(At(s, j)))
-                return true;
-        }
-    }
-    return false;
-}
-
 void Apply(const Found& found, EpisodeRule rule, EpisodeName& name) {
     name.rule = rule;
     if (found.season)
@@ -360,25 +262,30 @@ void Apply(const Found& found, EpisodeRule rule, EpisodeName& name) {
 
 EpisodeName ReadCleanedEpisodeName(std::string_view s) {
     EpisodeName name;
+    std::optional<std::size_t> episodeEnd;  // where the number of the form that decided ends
+    const auto apply = [&](const Found& found, EpisodeRule rule) {
+        Apply(found, rule, name);
+        episodeEnd = found.end;
+    };
     const HanForms han = ReadHanForms(s);
     if (const auto found = SeasonEpisodeForm(s))
-        Apply(*found, EpisodeRule::SeasonEpisode, name);
+        apply(*found, EpisodeRule::SeasonEpisode);
     else if (han.episode)
-        Apply(*han.episode, EpisodeRule::HanOrdinal, name);
+        apply(*han.episode, EpisodeRule::HanOrdinal);
     else if (const auto after = NumberBeforeWordForm(s))
-        Apply(*after, EpisodeRule::HanOrdinal, name);
+        apply(*after, EpisodeRule::HanOrdinal);
     else if (const auto mark = EpisodeMarkForm(s, false))
-        Apply(*mark, EpisodeRule::EpisodeMark, name);
+        apply(*mark, EpisodeRule::EpisodeMark);
     else if (const auto loose = LooseForm(s))
-        Apply(*loose, EpisodeRule::Loose, name);
+        apply(*loose, EpisodeRule::Loose);
     else if (const auto count = OfCountForm(s))
-        Apply(*count, EpisodeRule::EpisodeMark, name);
+        apply(*count, EpisodeRule::EpisodeMark);
     else if (const auto part = EpisodeMarkForm(s, true))
-        Apply(*part, EpisodeRule::EpisodeMark, name);
+        apply(*part, EpisodeRule::EpisodeMark);
     else if (const auto first = NumberFirstForm(s))
-        Apply(*first, EpisodeRule::Loose, name);
-    name.special = name.special || SpecialWordIn(s, name.rule != EpisodeRule::None,
-                                                 name.rule == EpisodeRule::SeasonEpisode);
+        apply(*first, EpisodeRule::Loose);
+    name.special =
+        name.special || SpecialWordIn(s, episodeEnd, name.rule == EpisodeRule::SeasonEpisode);
     if (!name.season)
         name.season = han.season ? han.season : SeasonAlone(s);
     if (name.season == 0)

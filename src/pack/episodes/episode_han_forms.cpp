@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "pack/episodes/episode_brackets.h"
+
 namespace varneth::pack {
 namespace {
 
@@ -78,7 +80,8 @@ HanForms ReadHanForms(std::string_view s) {
             }
         }
         const HanUnit unit = HanUnitAt(s, j);
-        if (unit == HanUnit::Episode && !forms.episode)
+        // "【第37集1月11日播出】" tells when another episode airs.
+        if (unit == HanUnit::Episode && !forms.episode && !episode_brackets::InNote(s, i, j))
             forms.episode = found;
         if (unit == HanUnit::Season && !forms.season && !found.last && !found.half)
             forms.season = found.first;

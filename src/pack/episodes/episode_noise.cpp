@@ -122,7 +122,9 @@ std::size_t NoiseAt(std::string_view s, std::size_t i) {
         if (digits == 1 && At(s, end) == '.' && IsDigit(At(s, end + 1)) && freeAfter(end + 2) &&
             (HasAt(s, i, "5.1") || HasAt(s, i, "7.1") || HasAt(s, i, "2.0")))
             return 3;
-        return 0;
+        // "10bit", "8-bit" start with their digits: they are among the codecs below.
+        if (At(s, end) != 'b' && At(s, end) != '-')
+            return 0;
     }
     std::size_t best = 0;
     for (const std::string_view codec : kCodecs) {

@@ -1,9 +1,11 @@
 // ASS/SSA events into cues. The Format line of [Events] names the fields; without one the usual
 // V4+ order is taken. Comment lines are no cues; they stay in the source for writing back, and
 // those timed by syllable are kept aside as the lines of a song.
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 
+#include "pack/subtitle/ass_styles.h"
 #include "pack/subtitle/ass_syntax.h"
 #include "pack/subtitle/subtitle_clock.h"
 #include "pack/subtitle/subtitle_document.h"
@@ -19,19 +21,6 @@ struct EventLayout {
     std::size_t start = 0, end = 0, style = 0, layer = 0;
     bool hasStyle = false, hasLayer = false, usable = false;
 };
-
-std::vector<std::string_view> FieldNames(std::string_view list) {
-    std::vector<std::string_view> names;
-    std::size_t pos = 0;
-    while (pos <= list.size()) {
-        std::size_t comma = list.find(',', pos);
-        if (comma == std::string_view::npos)
-            comma = list.size();
-        names.push_back(TrimAssSpaces(list.substr(pos, comma - pos)));
-        pos = comma + 1;
-    }
-    return names;
-}
 
 EventLayout LayoutOf(const std::vector<std::string_view>& names) {
     EventLayout layout;
@@ -65,35 +54,8 @@ std::int32_t LayerValue(std::string_view field) {
     field = TrimAssSpaces(field);
     if (StartsWithNoCase(field, "Marked="))
         field.remove_prefix(7);
-    std::int32_t value = 0;
-    for (char c : field.substr(0, 6)) {
-        if (c < '0' || c > '9')
-            break;
-        value = value * 10 + (c - '0');
-    }
-    return value;
+    return std::max<std::int32_t>(0, AssInteger(field).value_or(0));
 }
-
-struct StyleTable {
-    std::vector<std::string_view> fields;
-    std::unordered_map<std::string_view, std::int8_t> alignment;
-    bool legacy = false;  // [V4 Styles]: SSA's alignment numbers
-
-    void Add(std::string_view body) {
-        const std::vector<std::string_view> values = SplitAssFields(body, fields.size());
-        if (values.size() != fields.size())
-            return;
-        std::string_view name;
-        std::int8_t align = 0;
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (EqualsAsciiNoCase(fields[i], "Name"))
-                name = TrimAssSpaces(values[i]);
-            else if (EqualsAsciiNoCase(fields[i], "Alignment"))
-                align = AssAlignmentValue(values[i], legacy);
-        }
-        alignment[name] = align;
-    }
-};
 
 }  // namespace
 
@@ -106,7 +68,9 @@ SubtitleDocument ReadAss(std::string_view utf8) {
 
     std::vector<std::string_view> eventFields(std::begin(kUsualFields), std::end(kUsualFields));
     EventLayout layout = LayoutOf(eventFields);
-    StyleTable styles;
+    std::unordered_map<std::string_view, std::int8_t> styleAlignment;
+    for (const AssStyle& style : ReadAssStyles(utf8))
+        styleAlignment[style.name] = style.alignment;
     enum class Section { None, Events, Styles, Other } section = Section::None;
     bool sawEvents = false, sawFormat = false, badFormat = false;
     std::size_t unreadable = 0;
@@ -124,21 +88,15 @@ SubtitleDocument ReadAss(std::string_view utf8) {
             const bool v4plus = StartsWithNoCase(trimmed, "[V4+ Styles]");
             const bool v4 = StartsWithNoCase(trimmed, "[V4 Styles]");
             section = events ? Section::Events : (v4plus || v4) ? Section::Styles : Section::Other;
-            styles.legacy = v4;
             sawEvents = sawEvents || events;
             continue;
         }
-        if (section == Section::Styles) {
-            if (StartsWithNoCase(trimmed, "Format:"))
-                styles.fields = FieldNames(trimmed.substr(7));
-            else if (StartsWithNoCase(trimmed, "Style:") && !styles.fields.empty())
-                styles.Add(trimmed.substr(6));
-            continue;
-        }
+        if (section == Section::Styles)
+            continue;  // read above
         if (section == Section::Other && hasEventsSection)
             continue;
         if (StartsWithNoCase(trimmed, "Format:") && section == Section::Events) {
-            const std::vector<std::string_view> names = FieldNames(trimmed.substr(7));
+            const std::vector<std::string_view> names = AssFieldNames(trimmed.substr(7));
             if (const EventLayout candidate = LayoutOf(names); candidate.usable) {
                 eventFields = names;
                 layout = candidate;
@@ -176,8 +134,7 @@ SubtitleDocument ReadAss(std::string_view utf8) {
             cue.layer = LayerValue(fields[layout.layer]);
         cue.alignment = AssAlignmentInText(cue.text);
         if (cue.alignment == 0)
-            if (const auto found = styles.alignment.find(cue.style);
-                found != styles.alignment.end())
+            if (const auto found = styleAlignment.find(cue.style); found != styleAlignment.end())
                 cue.alignment = found->second;
         if (dialogue)
             document.cues.push_back(cue);

@@ -37,7 +37,21 @@ std::int8_t FromLegacy(int value) {
 
 }  // namespace
 
-
+std::optional<std::int32_t> AssInteger(std::string_view text) {
+    text = TrimAssSpaces(text);
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative)
+        text.remove_prefix(1);
+    if (text.empty() || text.front() < '0' || text.front() > '9')
+        return std::nullopt;
+    std::int32_t value = 0;
+    for (char c : text.substr(0, 6)) {
+        if (c < '0' || c > '9')
+            break;
+        value = value * 10 + (c - '0');
+    }
+    return negative ? -value : value;
+}
 
 std::vector<std::string_view> SplitAssFields(std::string_view body, std::size_t count) {
     std::vector<std::string_view> fields;

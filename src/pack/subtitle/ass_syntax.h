@@ -2,6 +2,7 @@
 // The small pieces of ASS/SSA syntax that reading, writing back, the SRT conversion and the
 // bilingual split share: an event's fields, its position marks, a style name that says English.
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,10 @@ bool StyleNameSaysEnglish(std::string_view name);
 // "OP", "ED", "OP_CN", "EDJP", "Song", "Lyrics", "Insert-JP", "Karaoke": the style's own name
 // says it holds a song.
 bool StyleNameSaysSong(std::string_view name);
+
+// A number field or an override's argument: spaces, an optional minus sign and up to six digits,
+// what follows them ignored; nullopt when no digit comes.
+std::optional<std::int32_t> AssInteger(std::string_view text);
 
 // An ASS field without the spaces and tabs around it.
 constexpr std::string_view TrimAssSpaces(std::string_view text) {

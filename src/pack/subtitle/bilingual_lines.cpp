@@ -1,5 +1,6 @@
 #include "pack/subtitle/bilingual_lines.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,37 @@ bool Shows(std::string_view plain) {
     return plain.find_first_not_of(" \t") != std::string_view::npos;
 }
 
+LineLanguage LanguageOf(const SplitLine& split, bool englishStyle) {
+    return englishStyle || split.englishReset ? LineLanguage::English
+                                              : SpokenLineLanguage(split.plain);
+}
+
+// A Japanese-Chinese fansub has about as many Japanese lines as Chinese ones; a Chinese file has
+// Japanese only in its songs (a seventh of its lines or less in the fansub files we measured). A
+// third lies between the two, so that a Chinese file keeps a Chinese line that borrows the mark.
+// Read before any line is dropped, and only where a cue holds the long-vowel mark at all.
+bool LargelyJapanese(const SubtitleDocument& document) {
+    const bool ass = document.format == CueFormat::Ass;
+    if (std::none_of(document.cues.begin(), document.cues.end(), [](const SubtitleCue& cue) {
+            return !cue.dropped && cue.text.find("\xE3\x83\xBC") != std::string_view::npos;
+        }))
+        return false;
+    std::size_t japanese = 0, chinese = 0;
+    for (const SubtitleCue& cue : document.cues) {
+        if (cue.dropped)
+            continue;
+        const bool englishStyle = ass && StyleNameSaysEnglish(cue.style);
+        for (std::string_view line : CueLines(cue.text, document.format)) {
+            const SplitLine split = Split(line, document.format);
+            const LineLanguage language = LanguageOf(split, englishStyle);
+            japanese += language == LineLanguage::Japanese;
+            // The lines in question count for neither side.
+            chinese += language == LineLanguage::Chinese && !LongVowelMarkAfterHan(split.plain);
+        }
+    }
+    return japanese > 0 && japanese * 3 >= chinese;
+}
+
 }  // namespace
 
 std::string_view LineChoiceName(LineChoice choice) {
@@ -94,6 +126,7 @@ void KeepLanguage(SubtitleDocument& document, LineChoice choice) {
                                 : choice == LineChoice::English ? LineLanguage::English
                                                                 : LineLanguage::Japanese;
     const bool ass = document.format == CueFormat::Ass;
+    const bool largelyJapanese = LargelyJapanese(document);
     for (SubtitleCue& cue : document.cues) {
         if (cue.dropped)
             continue;
@@ -104,9 +137,11 @@ void KeepLanguage(SubtitleDocument& document, LineChoice choice) {
         bool shows = false, changed = false, first = true;
         for (std::string_view line : lines) {
             const SplitLine split = Split(line, document.format);
-            const LineLanguage language = englishStyle || split.englishReset
-                                              ? LineLanguage::English
-                                              : SpokenLineLanguage(split.plain);
+            LineLanguage language = LanguageOf(split, englishStyle);
+            // "私ー" among Japanese lines is Japanese.
+            if (language == LineLanguage::Chinese && largelyJapanese &&
+                LongVowelMarkAfterHan(split.plain))
+                language = LineLanguage::Japanese;
             if (language != wanted && language != LineLanguage::Other) {
                 carried.append(split.markup);
                 changed = true;

@@ -3,7 +3,8 @@
 // line in one cue, and a reader of one language wants the other gone. A line is Chinese when it
 // holds a Han character, English when it holds four or more Latin letters and no Han; any other
 // line ("♪", "OK", "——") stays with its cue. A line with kana is Japanese, so that the Japanese of
-// a Japanese-Chinese fansub is a language of its own rather than Chinese for its kanji. In ASS, an
+// a Japanese-Chinese fansub is a language of its own rather than Chinese for its kanji; so is a
+// Han line whose only kana is a long-vowel mark ("私ー") in a file largely Japanese. In ASS, an
 // event in a style named for English (Eng, EN, English) counts as English whatever its lines.
 #include <string_view>
 

@@ -163,7 +163,12 @@ TEST(RealSubtitles, EachFileAsATvWantsIt) {
                 continue;  // nothing of that language: written as it came, with a note
             for (const Cue& cue : SrtCues(one.text))
                 for (std::string_view line : Lines(cue.text)) {
-                    const LineLanguage language = SpokenLineLanguage(Plain(line));
+                    // "私ー", "鈴芽ー" in the Japanese-Chinese files: Japanese whose only kana
+                    // is the long-vowel mark.
+                    const bool japaneseFile = name.find(".JP") != std::string::npos;
+                    const LineLanguage language = japaneseFile && LongVowelMarkAfterHan(Plain(line))
+                                                      ? LineLanguage::Japanese
+                                                      : SpokenLineLanguage(Plain(line));
                     EXPECT_TRUE(language != c.other1 && language != c.other2)
                         << name << " keeping " << LineChoiceName(c.choice) << ": " << line;
                 }

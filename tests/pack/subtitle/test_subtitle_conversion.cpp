@@ -41,6 +41,30 @@ TEST(BilingualLines, WhichLanguageEachLineCountsAs) {
         EXPECT_EQ(CueLineLanguage(c.line, c.format, c.englishStyle), c.language) << c.why;
 }
 
+TEST(BilingualLines, ALongVowelMarkAfterHanAloneTellsNothingForSure) {
+    const struct {
+        std::string_view line;
+        bool mark;
+        const char* why;
+    } cases[] = {
+        {"私ー", true, "a word lengthened"},
+        {"櫻子ー！", true, "a name called, then punctuation"},
+        {"鈴芽ー　起きたー", false, "kana elsewhere: Japanese already"},
+        {"第ー次", false, "a Han character after it: a misread 一"},
+        {"等等ーー", false, "doubled: a dash"},
+        {"ー", false, "no Han before it"},
+        {"OKー", false, "Latin before it"},
+        {"哈利・波特", false, "the middle dot"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LongVowelMarkAfterHan(c.line), c.mark) << c.line << ": " << c.why;
+        EXPECT_EQ(CueLineLanguage(c.line, CueFormat::Srt, false),
+                  c.line.find("き") != std::string_view::npos ? LineLanguage::Japanese
+                                                              : LineLanguage::Chinese)
+            << c.line << ": one line alone is taken as it always was";
+    }
+}
+
 struct ChoiceCase {
     std::string input;
     LineChoice choice;
@@ -55,6 +79,12 @@ TEST(BilingualLines, OneLanguageKept) {
     const std::string bilingual =
         "1\n00:00:01,000 --> 00:00:02,000\n<i>你好\nHello there</i>\n\n"
         "2\n00:00:03,000 --> 00:00:04,000\n♪\n再见\nGoodbye\n\n";
+    const std::string japaneseChinese =
+        "1\n00:00:01,000 --> 00:00:02,000\n私ー\n我\n\n2\n00:00:03,000 --> 00:00:04,000\n"
+        "起きた\n起床了\n\n3\n00:00:05,000 --> 00:00:06,000\n鈴芽ー\n铃芽\n\n";
+    const std::string chineseWithASong =
+        "1\n00:00:01,000 --> 00:00:02,000\n什么ー\n\n2\n00:00:03,000 --> 00:00:04,000\n"
+        "好的\n走吧\n快点\n再见\n\n3\n00:00:05,000 --> 00:00:06,000\nありがとう\n\n";
     const ChoiceCase cases[] = {
         {bilingual, LineChoice::Chinese,
          "1\n00:00:01,000 --> 00:00:02,000\n<i>你好</i>\n\n2\n00:00:03,000 --> "
@@ -78,6 +108,18 @@ TEST(BilingualLines, OneLanguageKept) {
                 "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,中文\n",
          LineChoice::Chinese, head + "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,中文\n",
          "ASS: an English-style event dropped"},
+        {japaneseChinese, LineChoice::Chinese,
+         "1\n00:00:01,000 --> 00:00:02,000\n我\n\n2\n00:00:03,000 --> 00:00:04,000\n起床了\n\n"
+         "3\n00:00:05,000 --> 00:00:06,000\n铃芽\n\n",
+         "Japanese whose only kana is the long-vowel mark goes with the Japanese"},
+        {japaneseChinese, LineChoice::Japanese,
+         "1\n00:00:01,000 --> 00:00:02,000\n私ー\n\n2\n00:00:03,000 --> 00:00:04,000\n起きた\n\n"
+         "3\n00:00:05,000 --> 00:00:06,000\n鈴芽ー\n\n",
+         "and stays with it"},
+        {chineseWithASong, LineChoice::Chinese,
+         "1\n00:00:01,000 --> 00:00:02,000\n什么ー\n\n2\n00:00:03,000 --> 00:00:04,000\n"
+         "好的\n走吧\n快点\n再见\n\n",
+         "in a Chinese file the mark is borrowed: the line stays Chinese"},
     };
     for (const ChoiceCase& c : cases) {
         const ConvertedSubtitle converted =
