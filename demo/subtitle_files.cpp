@@ -113,6 +113,69 @@ std::string Ass(const Subtitle& subtitle, int link) {
     return out;
 }
 
+}  // namespace
+
+// What a fansub group's ASS holds besides dialogue, all of the demo's own making: comments (the
+// group's note and a checker's remark), a sign at the top of the screen, the opening song in
+// Japanese with karaoke timing and its Chinese line, and a line spoken in Japanese. "只要对白"
+// takes the comments, the sign and the karaoke timing out of an SRT, "只要中文" the Japanese.
+
+std::string FansubAss(const Subtitle& subtitle, int link) {
+    std::string out =
+        "[Script Info]\r\n"
+        "; 本字幕由 Lumora 演示字幕组制作，仅供学习交流\r\n"
+        "Title: " +
+        subtitle.chineseName + " " + subtitle.englishName +
+        "\r\n"
+        "ScriptType: v4.00+\r\n"
+        "WrapStyle: 0\r\n"
+        "ScaledBorderAndShadow: yes\r\n"
+        "PlayResX: 1920\r\n"
+        "PlayResY: 1080\r\n"
+        "\r\n"
+        "[V4+ Styles]\r\n"
+        "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, "
+        "BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, "
+        "BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\r\n"
+        "Style: Default,Noto Sans CJK SC,64,&H00FFFFFF,&H000000FF,&H00202020,&H80000000,0,0,0,"
+        "0,100,100,0,0,1,2,1,2,20,20,40,1\r\n"
+        "Style: Sign,Noto Serif CJK SC,56,&H00E0F0FF,&H000000FF,&H00303030,&H00000000,-1,0,0,"
+        "0,100,100,2,0,1,3,0,8,20,20,60,1\r\n"
+        "Style: OP-JP,Noto Sans CJK JP,48,&H00FFD0A0,&H00FFFFFF,&H00402010,&H00000000,0,0,0,"
+        "0,100,100,0,0,1,2,0,8,20,20,20,1\r\n"
+        "Style: OP-CN,Noto Sans CJK SC,44,&H00FFFFFF,&H000000FF,&H00402010,&H00000000,0,0,0,"
+        "0,100,100,0,0,1,2,0,8,20,20,80,1\r\n"
+        "\r\n"
+        "[Events]\r\n"
+        "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\r\n"
+        "Comment: 0,0:00:00.00,0:00:00.00,Default,,0,0,0,,翻译：小林　校对：阿青　时间轴：木木\r\n"
+        "Dialogue: 0,0:00:00.20,0:00:03.80,OP-JP,,0,0,0,karaoke,"
+        "{\\k30}よ{\\k30}る{\\k40}の{\\k60}う{\\k50}た{\\k70}を\r\n"
+        "Dialogue: 0,0:00:00.20,0:00:03.80,OP-CN,,0,0,0,,唱一首夜之歌\r\n";
+    const std::vector<Cue> cues = CuesFor(subtitle, link);
+    // The sign names the place as the first line is spoken; a checker left a remark on the third.
+    out += "Dialogue: 1," + Time(cues.front().startMs, false) + "," +
+           Time(cues.front().endMs, false) + ",Sign,,0,0,0,,{\\an8\\pos(960,120)\\fad(300,300)}" +
+           subtitle.chineseName + "　第一站\r\n";
+    for (std::size_t i = 0; i < cues.size(); ++i) {
+        const Cue& cue = cues[i];
+        const std::string when = Time(cue.startMs, false) + "," + Time(cue.endMs, false);
+        if (i + 1 == cues.size()) {
+            // The last line is spoken in Japanese: the translation above it.
+            out += "Dialogue: 0," + when +
+                   ",Default,,0,0,0,,我们还会再见的吧？\\Nまた会えるよね？\r\n";
+            continue;
+        }
+        out += "Dialogue: 0," + when + ",Default,,0,0,0,," +
+               TextOf(*cue.line, Language::Both, "\\N{\\fs40}") + "\r\n";
+        if (i == 2)
+            out += "Comment: 0," + when + ",Default,,0,0,0,,校对：这句原片声音很小，按口型翻的\r\n";
+    }
+    return out;
+}
+
+namespace {
+
 // The demo's own texts, written in the encodings that uploads use. Every character of the lines
 // above exists in each of them, so nothing is lost.
 std::string Encode(const std::string& utf8, const char* encoding) {
@@ -126,13 +189,14 @@ std::vector<PackFile> LanguageFiles(const Subtitle& subtitle, int link) {
     return {
         {base + ".简体.srt", Encode(Srt(subtitle, link, Language::Chinese), "GB18030")},
         {base + ".繁体.srt", Encode(Srt(subtitle, link, Language::Traditional), "BIG5")},
-        {base + ".双语.ass", "\xEF\xBB\xBF" + Ass(subtitle, link)},
+        {base + ".双语.ass", "\xEF\xBB\xBF" + FansubAss(subtitle, link)},
         {base + ".English.srt", Srt(subtitle, link, Language::English)},
     };
 }
 
-// A TV upload of a whole season: twelve episodes, each in simplified Chinese and in English,
-// named the way many groups name them, in code page 936 without the zip's UTF-8 flag.
+// A TV upload of a whole season: twelve episodes, each in simplified Chinese, in English and as
+// the group's bilingual ASS, named the way many groups name them, in code page 936 without the
+// zip's UTF-8 flag.
 SubtitleFile SeasonPack(const Subtitle& subtitle) {
     char season[8];
     std::snprintf(season, sizeof season, "S%02d", subtitle.season);
@@ -146,6 +210,7 @@ SubtitleFile SeasonPack(const Subtitle& subtitle) {
         const std::string base = subtitle.chineseName + "." + code;
         files.push_back({base + ".简体.srt", Encode(Srt(one, 1, Language::Chinese), "GB18030")});
         files.push_back({base + ".英文.srt", Srt(one, 1, Language::English)});
+        files.push_back({base + ".双语.ass", "\xEF\xBB\xBF" + FansubAss(one, 1)});
     }
     std::string name = subtitle.releaseName;
     if (const auto at = name.find(season); at != std::string::npos)

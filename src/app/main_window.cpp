@@ -17,8 +17,10 @@
 #include "ui/browser/listing_loader.h"
 #include "ui/browser/listing_view_look.h"
 #include "ui/browser/search_box.h"
+#include "ui/common/file_drop_target.h"
 #include "ui/common/shared_state.h"
 #include "ui/download/download_window.h"
+#include "ui/pack/drop_opener.h"
 
 namespace varneth {
 
@@ -186,6 +188,11 @@ void MainWindow::ConnectBehaviour() {
     // Enter on the current row activates it too, as a keyboard way to the download window.
     connect(list_, &QTreeWidget::itemActivated, this,
             [this] { OpenDownloadWindow(list_, state_); });
+    // The files the user already has: from the browser's downloads, earlier ones, a friend.
+    dropOpener_ = new DropOpener(DefaultDropOpenerHooks(), this);
+    dropTarget_ =
+        new FileDropTarget(this, U("松开鼠标，打开字幕包或字幕"),
+                           [this](const QStringList& paths) { dropOpener_->Open(paths); });
 }
 
 void MainWindow::OnMainWindowCreated() {

@@ -12,6 +12,8 @@ class QTreeWidget;
 namespace varneth {
 
 class CategoryBox;
+class DropOpener;
+class FileDropTarget;
 class LinkActions;
 class ListingControls;
 class ListingLoader;
@@ -34,6 +36,9 @@ class MainWindow : public QWidget {
     void StopListingLoads();
 
     ListingLoader& loader() { return *loader_; }
+    // Packs and subtitles dropped on the window open in pack windows of their own.
+    DropOpener& dropOpener() { return *dropOpener_; }
+    FileDropTarget& dropTarget() { return *dropTarget_; }
 
   private:
     void BuildControls();
@@ -53,6 +58,8 @@ class MainWindow : public QWidget {
     ListingControls* listingControls_ = nullptr;
     SearchBox* searchBox_ = nullptr;
     LinkActions* linkActions_ = nullptr;
+    DropOpener* dropOpener_ = nullptr;
+    FileDropTarget* dropTarget_ = nullptr;
 };
 
 }  // namespace varneth

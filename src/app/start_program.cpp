@@ -9,6 +9,7 @@
 #include "app/qt_desktop.h"
 #include "ui/browser/listing_loader.h"
 #include "ui/common/shared_state.h"
+#include "ui/pack/pack_windows.h"
 
 namespace varneth {
 
@@ -63,6 +64,7 @@ int StartProgram(const ProgramSetup& setup) {
     // The loads still running are cancelled and joined before the shared state goes away.
     window->StopListingLoads();
     window.reset();
+    DeletePackWindows();  // closed ones not yet deleted; their children and workers end first
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "pack/archive/pack_listing.h"
 #include "pack/archive/sniff.h"
 #include "pack/base/sniff_bytes.h"
+#include "pack/subtitle/subtitle_conversion.h"
 #include "subtitle_files.h"
 #include "support/pack_writers.h"
 #include "text/codepage.h"
@@ -260,7 +261,7 @@ class DemoSiteTest : public QObject {
                 QVERIFY2(listing.error.ok(), listing.error.detail.c_str());
                 QCOMPARE(static_cast<int>(listing.namesEncoding),
                          static_cast<int>(pack::NamesEncoding::Gb18030));
-                QCOMPARE(static_cast<int>(listing.entries.size()), 2 * demo::kSeasonEpisodes);
+                QCOMPARE(static_cast<int>(listing.entries.size()), 3 * demo::kSeasonEpisodes);
                 QVERIFY2(listing.entries.front().path ==
                              s.chineseName + ".S" + (s.season < 10 ? "0" : "") +
                                  std::to_string(s.season) + "E01.简体.srt",
@@ -269,6 +270,29 @@ class DemoSiteTest : public QObject {
             }
         }
         QFAIL("no TV row leads to a season pack");
+    }
+
+    // The group's ASS holds what "只要对白" and "只要中文" take out, so a newcomer sees them work:
+    // the SRT keeps the dialogue and the song as plain lines, and loses the sign, the comments and
+    // the karaoke timing; Chinese only loses the line spoken in Japanese.
+    void theGroupsAssShowsWhatTheConversionsDo() {
+        const demo::Subtitle& film = site_->catalogue().all().front();
+        const std::string ass = demo::FansubAss(film, 1);
+        pack::SubtitleConversion toSrt;
+        toSrt.format = pack::SubtitleTarget::Srt;
+        const std::string dialogue = pack::ConvertSubtitle(ass, toSrt).text;
+        for (const char* kept :
+             {"唱一首夜之歌", "よるのうたを", "我们还会再见的吧？", "また会えるよね？"})
+            QVERIFY2(dialogue.find(kept) != std::string::npos, kept);
+        for (const char* gone : {"第一站", "校对", "翻译", "\\k"})
+            QVERIFY2(dialogue.find(gone) == std::string::npos, gone);
+        toSrt.dialogueOnly = false;
+        QVERIFY(pack::ConvertSubtitle(ass, toSrt).text.find("第一站") != std::string::npos);
+        pack::SubtitleConversion chinese;
+        chinese.lines = pack::LineChoice::Chinese;
+        const std::string kept = pack::ConvertSubtitle(ass, chinese).text;
+        QVERIFY(kept.find("我们还会再见的吧？") != std::string::npos);
+        QVERIFY(kept.find("また会えるよね？") == std::string::npos);
     }
 
     void searchAndFilmPagesAnswer_data() {

@@ -26,6 +26,11 @@ std::string_view UserMessage(PackErrorKind kind) {
             return "读写文件时出错";
         case PackErrorKind::TooCostly:
             return "字幕包太复杂或已损坏，已停止读取";
+        case PackErrorKind::ReaderMissing:
+            return "找不到读取字幕包的程序 varneth-pack（应在 Varneth 的程序文件夹中），请重新安装 "
+                   "Varneth";
+        case PackErrorKind::ReaderBroken:
+            return "读取字幕包的程序 varneth-pack 无法运行，请重新安装 Varneth";
     }
     return "读写文件时出错";
 }

@@ -20,6 +20,10 @@ enum class PackErrorKind {
     NotFound,      // the pack or a requested entry does not exist
     Io,            // any other read or write failure
     TooCostly,     // reading it took more memory or time than allowed, or ended the reader
+    // The window's own reader, varneth-pack beside the program: not there, or there but unable to
+    // run (a library of its own missing, not a program). Never a tool's answer about a pack.
+    ReaderMissing,
+    ReaderBroken,
 };
 
 struct PackError {

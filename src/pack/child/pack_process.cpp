@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace varneth::pack {
 namespace {
@@ -58,9 +60,36 @@ std::uint64_t SizeOf(const Json& object, const char* key) {
     return it != object.end() && it->is_number_unsigned() ? it->get<std::uint64_t>() : 0;
 }
 
+// The loader's own ends of a program it could not load: a library of the tool's own missing or
+// unfit. The tool has not run; the pack is not to blame.
+bool LoaderFailed(const platform::ChildResult& child) {
+#ifdef _WIN32
+    constexpr unsigned kDllNotFound = 0xC0000135u, kEntryPointNotFound = 0xC0000139u,
+                       kBadImage = 0xC000007Bu;
+    const auto code = static_cast<unsigned>(child.signal);
+    return child.end == platform::ChildEnd::Signalled &&
+           (code == kDllNotFound || code == kEntryPointNotFound || code == kBadImage);
+#else
+    // The dynamic loader's status when a library is missing; the tool never exits with it.
+    return child.end == platform::ChildEnd::Exited && child.exitStatus == 127 &&
+           !LastLine(child.errorTail).starts_with(kToolPrefix);
+#endif
+}
+
+bool FileExists(const std::string& utf8) {
+    std::error_code error;
+    const std::filesystem::path path(
+        std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+    return std::filesystem::exists(path, error);
+}
+
 }  // namespace
 
 PackError ErrorOfToolRun(const platform::ChildResult& child) {
+    if (LoaderFailed(child)) {
+        return {PackErrorKind::ReaderBroken,
+                "varneth-pack could not be loaded: " + LastLine(child.errorTail)};
+    }
     switch (child.end) {
         case platform::ChildEnd::Exited: {
             if (child.exitStatus == 0) {
@@ -103,6 +132,14 @@ PackToolResult RunPackTool(const std::vector<std::string>& arguments, const Pack
     PackToolResult out;
     out.child = platform::RunChild(options, cancel, onLine);
     out.error = ErrorOfToolRun(out.child);
+    // A tool the system would not run is not the pack's fault: the user is told which it is,
+    // missing or there but not runnable (not a program, no right to run it).
+    if (out.child.end == platform::ChildEnd::NotStarted &&
+        out.child.startError.starts_with("cannot run ")) {
+        out.error.kind = options.program.empty() || !FileExists(options.program)
+                             ? PackErrorKind::ReaderMissing
+                             : PackErrorKind::ReaderBroken;
+    }
     return out;
 }
 

@@ -35,7 +35,8 @@ PackToolResult RunPackTool(const std::vector<std::string>& arguments, const Pack
 
 // What a finished run means for the user: the tool's exit status read back as its kind; a cap,
 // a signal, a crash, or a failure the tool did not explain (a library that exited the process)
-// as TooCostly; a tool that did not start as Io. The detail is English.
+// as TooCostly; a tool the system could not load as ReaderBroken; a tool that did not start as
+// Io (RunPackTool tells ReaderMissing from ReaderBroken there). The detail is English.
 pack::PackError ErrorOfToolRun(const platform::ChildResult& child);
 
 struct PackToolEntry {

@@ -14,6 +14,7 @@ namespace varneth::pack::native {
 struct FileFacts {
     bool exists = false;     // the name leads to something; a link to nothing does not count
     bool regular = false;    // a file on disk, links followed: never a folder, a pipe or a device
+    bool folder = false;     // a folder, links followed
     bool link = false;       // the name itself is a link (a reparse point on Windows)
     std::uint64_t size = 0;  // of a regular file
     // When its content last changed, in the system's own units: compared, never shown.

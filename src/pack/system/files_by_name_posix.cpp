@@ -21,6 +21,7 @@ FileFacts LookAtFile(const std::filesystem::path& file) {
     }
     facts.exists = true;
     facts.regular = S_ISREG(target.st_mode);
+    facts.folder = S_ISDIR(target.st_mode);
     facts.size = facts.regular ? std::uint64_t(target.st_size) : 0;
     facts.modified = std::uint64_t(target.st_mtim.tv_sec) * 1'000'000'000u +
                      std::uint64_t(target.st_mtim.tv_nsec);

@@ -29,8 +29,9 @@ void FollowLink(const std::wstring& name, FileFacts& facts) {
     }
     facts.exists = true;
     BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
-        IsFileAttributes(info.dwFileAttributes)) {
+    const bool known = GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info);
+    facts.folder = known && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (known && IsFileAttributes(info.dwFileAttributes)) {
         facts.regular = true;
         facts.size = Join(info.nFileSizeHigh, info.nFileSizeLow);
         facts.modified =
@@ -55,6 +56,7 @@ FileFacts LookAtFile(const std::filesystem::path& file) {
     }
     facts.exists = true;
     facts.regular = IsFileAttributes(data.dwFileAttributes);
+    facts.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     if (facts.regular) {
         facts.size = Join(data.nFileSizeHigh, data.nFileSizeLow);
         facts.modified =

@@ -17,4 +17,10 @@ void PrepareStandardStreams();
 
 [[nodiscard]] bool ErrorsGoToATerminal();
 
+// Before the tool ends: a console that is the tool's alone (Windows opened it for a pack dropped
+// on the tool in the Explorer) would close at once with the listing in it, so the tool waits for
+// a key. In a console of a shell's, under a script, or run by the window (no console), it never
+// waits. Linux: nothing.
+void HoldOwnConsoleUntilAKey();
+
 }  // namespace varneth::pack::tool

@@ -15,4 +15,6 @@ bool ErrorsGoToATerminal() {
     return ::isatty(STDERR_FILENO) == 1;
 }
 
+void HoldOwnConsoleUntilAKey() {}  // a terminal here is always a shell's
+
 }  // namespace varneth::pack::tool

@@ -3,6 +3,7 @@
 // reading the tool gets the same bytes as on Linux ("\n", not "\r\n").
 #include <windows.h>
 // After windows.h: shellapi.h needs its types.
+#include <conio.h>
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
@@ -37,6 +38,21 @@ void PrepareStandardStreams() {
 
 bool ErrorsGoToATerminal() {
     return _isatty(_fileno(stderr)) != 0;
+}
+
+void HoldOwnConsoleUntilAKey() {
+    // The processes attached to the console: the tool alone means the system opened it for the
+    // tool. Without a console (CREATE_NO_WINDOW, as the window runs it) the list is empty.
+    DWORD processes[2];
+    if (GetConsoleProcessList(processes, 2) != 1)
+        return;
+    // Read from the console itself: standard input may be anything.
+    if (!_isatty(_fileno(stdout)) && !_isatty(_fileno(stderr)))
+        return;
+    std::fflush(stdout);
+    std::fputs("\n按任意键关闭窗口…", stderr);
+    std::fflush(stderr);
+    _getwch();
 }
 
 }  // namespace varneth::pack::tool

@@ -56,9 +56,7 @@ constexpr const char* kUsage =
     "        an hour, a minute of wall time and ten minutes an hour.\n"
     "        --no-limits lifts them, for a pack you trust.\n";
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     varneth::pack::tool::PrepareStandardStreams();
     std::vector<std::string> args = varneth::pack::tool::Utf8Arguments(argc, argv);
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
@@ -116,4 +114,12 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "varneth-pack: unknown command \"%s\"\n%s", command.c_str(), kUsage);
     return varneth::pack::kUsageStatus;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int status = Run(argc, argv);
+    varneth::pack::tool::HoldOwnConsoleUntilAKey();
+    return status;
 }

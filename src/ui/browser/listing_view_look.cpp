@@ -1,10 +1,13 @@
 #include "ui/browser/listing_view_look.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QTreeWidget>
 
 namespace varneth {
@@ -40,6 +43,24 @@ class GridDelegate : public QStyledItemDelegate {
         painter->drawLine(r.topRight(), r.bottomRight());
         painter->drawLine(r.bottomLeft(), r.bottomRight());
         painter->restore();
+    }
+
+    // A title the column cuts shows whole as its tooltip; one that fits shows none. The text is
+    // the site's: shown as text, never as markup.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event == nullptr || view == nullptr || event->type() != QEvent::ToolTip)
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        QStyleOptionViewItem cell(option);
+        initStyleOption(&cell, index);
+        const QRect room = view->style()->subElementRect(QStyle::SE_ItemViewItemText, &cell, view);
+        if (cell.text.isEmpty() || cell.fontMetrics.horizontalAdvance(cell.text) <= room.width()) {
+            QToolTip::hideText();
+            return true;
+        }
+        QToolTip::showText(event->globalPos(), Qt::convertFromPlainText(cell.text),
+                           view->viewport(), option.rect);
+        return true;
     }
 
   private:

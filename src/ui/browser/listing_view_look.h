@@ -1,6 +1,7 @@
 #pragma once
 // How the subtitle list looks and reacts to the mouse: rows on their own text background with
-// grid lines, no hover highlight, and a row activated by a double-click, never by a single one.
+// grid lines, no hover highlight, a row activated by a double-click, never by a single one, and a
+// title cut by its column shown whole in a tooltip.
 #include <QColor>
 
 class QTreeWidget;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -18,7 +19,7 @@
 #include "ui/download/download_transfer.h"
 #include "ui/download/literal_text.h"
 #include "ui/download/suggested_file_name.h"
-#include "ui/pack/pack_window.h"
+#include "ui/pack/pack_windows.h"
 #include "ui/pack/saved_file.h"
 
 namespace varneth {
@@ -103,7 +104,9 @@ DownloadDialogHooks DefaultDownloadDialogHooks() {
     hooks.showMessage = [](const QString& text) {
         ShowProgramMessage(text, QStringLiteral("信息："));
     };
-    hooks.openPackWindow = RunPackWindow;
+    hooks.openPackWindow = [](const QString& packPath) {
+        OpenPackWindow(packPath, PackWindowOrigin::Download);
+    };
     return hooks;
 }
 
@@ -196,7 +199,6 @@ void RunDownloadDialog(const Text& address, const DownloadDialogHooks& hooks,
     showProgress();
     loop.exec();
     transfer.reset();  // cancels what still runs (the program quitting) and waits for it
-    progress.hide();
     if (!result)
         return;
 
@@ -205,6 +207,15 @@ void RunDownloadDialog(const Text& address, const DownloadDialogHooks& hooks,
     const SavedFileKind saved = result->end == DownloadEnd::Saved && hooks.openPackWindow
                                     ? SniffSavedFile(result->path)
                                     : SavedFileKind::Other;
+    // The user learns at once what comes next: a slow system (wine) takes seconds to bring up the
+    // pack window, and the progress stays until it is there.
+    if (saved == SavedFileKind::Pack) {
+        progress.setRange(0, 0);
+        progress.setCancelButton(nullptr);
+        progress.setLabelText(QStringLiteral("正在读取字幕包…"));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    progress.hide();
     const QString message =
         DownloadFailureMessage(*result, QString::fromStdString(LocalToUtf8(address)));
     if (!message.isEmpty() && hooks.showMessage)

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include <QLabel>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTreeView>
 
@@ -63,6 +64,15 @@ EpisodePlan PackWindow::PlanForEpisodes() const {
 void PackWindow::ProposeFromPackFolder() {
     if (index_->entries.empty())
         return;
+    // A folder given before the list was there (dropped with the pack) is paired anew, now with
+    // the pack's subtitles; a video given stays the choice.
+    const ExtractionChoice choice = options_->Choice();
+    if (!choice.episodes.empty()) {
+        ReadVideos(episodeFolder_);
+        return;
+    }
+    if (!choice.forVideo.empty())
+        return;
     proposalMade_ = true;
     const std::filesystem::path folder = pack_.parent_path();
     episodeFolder_ = folder;
@@ -95,6 +105,14 @@ void PackWindow::OnEpisodesChanged() {
 void PackWindow::ShowEpisodePane(bool shown) {
     episodePane_->setVisible(shown);
     episodeTable_->setVisible(shown);
+    UpdateExtractButton();
+}
+
+// "解压" needs checked entries, and with the pairing table, a subtitle paired with a video.
+void PackWindow::UpdateExtractButton() {
+    const bool pairingShown = !episodeTable_->isHidden();
+    extractButton_->setEnabled(!extracting_ && !list_->CheckedIds().empty() &&
+                               !(pairingShown && nonePaired_));
 }
 
 // Folder listing runs on a worker: a download folder may hold thousands of files.
@@ -194,6 +212,13 @@ void PackWindow::StartEpisodePlan() {
                                                                  [](const EpisodeRow& row) {
                                                                      return row.video != kNoVideo;
                                                                  });
+        // A folder of another show: its rows say so, not that this episode's video is missing.
+        if (const std::string other = NoVideoReason(plan.rows, videoNames); !other.empty()) {
+            const std::string_view noVideo = pack::UnpairedMessage(pack::UnpairedReason::NoVideo);
+            for (EpisodeTableRow& row : planned->groups.back())
+                if (row.target == noVideo)
+                    row.target = other;
+        }
         return [this, planned] { OnEpisodesPlanned(*planned); };
     });
 }
@@ -210,6 +235,9 @@ void PackWindow::OnEpisodesPlanned(const PlannedTable& planned) {
         pairingHint_->setText(
             QString::fromUtf8(planned.hint.data(), static_cast<qsizetype>(planned.hint.size())));
         pairingHint_->setVisible(!planned.hint.empty());
+        // Nothing to write beside the videos: "解压" waits for a pairing the user makes.
+        nonePaired_ = planned.nonePaired;
+        UpdateExtractButton();
         // When nothing pairs, the subtitles left out and their reasons are what the user needs:
         // the table opens at them, below the videos that all say "（没有字幕）".
         const QModelIndex unpaired = episodeTable_->model()->UnpairedGroup();

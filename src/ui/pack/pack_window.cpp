@@ -19,6 +19,8 @@
 #include "pack/naming/video_naming.h"
 #include "pack/plan/extract_result.h"
 #include "pack/system/files_by_name.h"
+#include "ui/common/file_drop_target.h"
+#include "ui/pack/grip_splitter.h"
 #include "ui/pack/pack_entry_list.h"
 #include "ui/pack/pack_episode_table.h"
 #include "ui/pack/pack_extraction_run.h"
@@ -45,6 +47,7 @@ PackWindow::PackWindow(const QString& packPath, PackWindowHooks hooks, QWidget* 
     : QDialog(parent),
       hooks_(std::move(hooks)),
       pack_(packPath.toStdU16String()),
+      packFile_(pack_),
       index_(std::make_shared<const pack::PackListing>()),
       languages_(std::make_shared<const std::vector<pack::LanguageTag>>()),
       episodeVideos_(std::make_shared<const std::vector<pack::FolderVideo>>()) {
@@ -55,7 +58,7 @@ PackWindow::PackWindow(const QString& packPath, PackWindowHooks hooks, QWidget* 
     setWindowModality(Qt::ApplicationModal);
 
     list_ = new PackEntryList(this);
-    listInfo_ = new QLabel(QStringLiteral("正在读取字幕包……"), this);
+    listInfo_ = new QLabel(QStringLiteral("正在读取字幕包…"), this);
     listInfo_->setObjectName(QStringLiteral("listInfo"));
     listInfo_->setTextFormat(Qt::PlainText);
     // A damaged pack fails every preview the way it failed the list: the user is told once.
@@ -98,7 +101,7 @@ PackWindow::PackWindow(const QString& packPath, PackWindowHooks hooks, QWidget* 
     listLayout->addWidget(listInfo_);
     // The entries and the preview side by side, the pairing table below them across the whole
     // width: with the table showing, the entry list keeps the height of the top row.
-    auto* entries = new QSplitter(Qt::Horizontal, this);
+    auto* entries = new GripSplitter(Qt::Horizontal, this);
     entries->setObjectName(QStringLiteral("entrySplitter"));
     entries->addWidget(listPane);
     entries->addWidget(preview_);
@@ -111,7 +114,7 @@ PackWindow::PackWindow(const QString& packPath, PackWindowHooks hooks, QWidget* 
     episodeLayout->addWidget(pairingHint_);
     episodeLayout->addWidget(episodeTable_, 1);
     ShowEpisodePane(false);
-    splitter_ = new QSplitter(Qt::Vertical, this);
+    splitter_ = new GripSplitter(Qt::Vertical, this);
     splitter_->setObjectName(QStringLiteral("packSplitter"));
     splitter_->addWidget(entries);
     splitter_->addWidget(episodePane_);
@@ -135,6 +138,9 @@ PackWindow::PackWindow(const QString& packPath, PackWindowHooks hooks, QWidget* 
     resize(std::min(1000, screenRoom.width() * 9 / 10),
            std::min(820, screenRoom.height() * 9 / 10));
     SetRunning(false);
+    dropTarget_ = new FileDropTarget(
+        this, QStringLiteral("松开鼠标：按这个视频命名字幕，或与这个文件夹里的剧集匹配"),
+        [this](const QStringList& paths) { OnFilesDropped(paths); });
 
     connect(list_, &QTreeWidget::currentItemChanged, this, &PackWindow::OnSelectionChanged);
     connect(list_, &PackEntryList::checkedChanged, this, &PackWindow::OnCheckedChanged);
@@ -179,6 +185,14 @@ void PackWindow::CancelExtraction() {
 
 void PackWindow::OnListed(pack::PackListing& listing, std::vector<pack::LanguageTag>& languages) {
     listing_ = false;
+    // A pack removed or rewritten while it was read: nothing of the reading is shown.
+    if (const QString refusal = packFile_.Refusal(QStringLiteral("读取")); !refusal.isEmpty()) {
+        listing = {};
+        languages.clear();
+        listInfo_->setText(refusal);
+        ShowMessage(refusal);
+        return;
+    }
     preview_->SetPack(pack_);
     list_->Show(listing, languages);
     std::size_t files = 0;
@@ -200,6 +214,9 @@ void PackWindow::OnListed(pack::PackListing& listing, std::vector<pack::Language
     // A nested pack that could not be read says so on its own row.
     if (!index_->error.ok() && index_->error.kind != pack::PackErrorKind::Cancelled) {
         listingMessage_ = Message(index_->error.kind);
+        // Nothing read at all: the line under the list says why, never "共 0 个文件".
+        if (index_->entries.empty())
+            listInfo_->setText(listingMessage_);
         ShowMessage(listingMessage_);
     }
 }
@@ -210,8 +227,8 @@ void PackWindow::OnSelectionChanged() {
                         PackEntryList::IsReadable(item));
 }
 
-void PackWindow::OnCheckedChanged(int checkedCount) {
-    extractButton_->setEnabled(checkedCount > 0 && !extracting_);
+void PackWindow::OnCheckedChanged(int /*checkedCount*/) {
+    UpdateExtractButton();
     if (!episodeTable_->isHidden())
         ShowEpisodes();
 }
@@ -248,6 +265,10 @@ void PackWindow::StartExtraction() {
     const ExtractionChoice choice = options_->Choice();
     if (choice.forVideo.empty() && choice.targetFolder.empty()) {
         ShowMessage(QStringLiteral("请选择保存的文件夹。"));
+        return;
+    }
+    if (const QString refusal = packFile_.Refusal(QStringLiteral("解压")); !refusal.isEmpty()) {
+        ShowMessage(refusal);
         return;
     }
     extractedRows_.clear();
@@ -429,17 +450,12 @@ void PackWindow::SetRunning(bool running) {
     progress_->setRange(0, 0);  // busy until the first progress
     cancelButton_->setVisible(running);
     cancelButton_->setEnabled(running);
-    extractButton_->setEnabled(!running && !list_->CheckedIds().empty());
+    UpdateExtractButton();
 }
 
 void PackWindow::ShowMessage(const QString& text) {
     if (hooks_.showMessage)
         hooks_.showMessage(this, text);
-}
-
-void RunPackWindow(const QString& packPath) {
-    PackWindow window(packPath);
-    window.exec();
 }
 
 }  // namespace varneth

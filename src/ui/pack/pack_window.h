@@ -22,6 +22,7 @@
 #include "pack/naming/video_naming.h"
 #include "pack/plan/extraction_plan.h"
 #include "ui/pack/pack_episode_plan.h"
+#include "ui/pack/pack_file_watch.h"
 #include "ui/pack/pack_window_hooks.h"
 
 class QLabel;
@@ -45,6 +46,8 @@ struct ExtractResult;
 struct ExtractProgress;
 }  // namespace pack
 
+class FileDropTarget;
+
 class PackWindow : public QDialog {
     Q_OBJECT
   public:
@@ -60,6 +63,12 @@ class PackWindow : public QDialog {
     [[nodiscard]] PackEpisodeTable* episodeTable() const { return episodeTable_; }
     // True while the videos of a folder are read for the episode table.
     [[nodiscard]] bool readingVideos() const { return readingVideos_; }
+    [[nodiscard]] FileDropTarget* dropTarget() const { return dropTarget_; }
+
+    // A video given to the window (dropped on it): the subtitles are named for it, beside it.
+    void TakeVideo(const QString& video);
+    // A folder of episodes given to the window: the subtitles are paired with its videos.
+    void TakeEpisodeFolder(const QString& folder);
 
   signals:
     void listShown();
@@ -84,6 +93,7 @@ class PackWindow : public QDialog {
     void ReadVideos(const std::filesystem::path& folder);
     void ShowEpisodes();
     void ShowEpisodePane(bool shown);
+    void UpdateExtractButton();
     void OnConversionChanged();
     void OnSelectionChanged();
     void OnCheckedChanged(int checkedCount);
@@ -95,9 +105,11 @@ class PackWindow : public QDialog {
     void OnExtracted(const Finished& finished);
     void SetRunning(bool running);
     void ShowMessage(const QString& text);
+    void OnFilesDropped(const QStringList& paths);
 
     PackWindowHooks hooks_;
     std::filesystem::path pack_;
+    PackFileWatch packFile_;  // the pack as the window first saw it
     // The pack's index and one language guess per entry, from the listing worker; shared,
     // read-only, with the workers that plan the episode table.
     std::shared_ptr<const pack::PackListing> index_;
@@ -123,6 +135,7 @@ class PackWindow : public QDialog {
     bool planningEpisodes_ = false;
     bool planEpisodesAgain_ = false;
     bool videosFresh_ = false;  // read for the proposal that is being made
+    bool nonePaired_ = false;   // the table shows no subtitle paired with a video
     bool proposalMade_ = false;
     QString listingMessage_;  // what the user was told about the list, if anything
     std::shared_ptr<platform::ChildCancel> extractionCancel_;  // while an extraction runs
@@ -141,10 +154,8 @@ class PackWindow : public QDialog {
     QPushButton* extractButton_;
     QPushButton* closeButton_;
     QLabel* status_;
+    FileDropTarget* dropTarget_;
     std::unique_ptr<PackJobs> jobs_;  // last: joined before everything above goes away
 };
-
-// Opens the pack window for `packPath` and returns when the user has closed it.
-void RunPackWindow(const QString& packPath);
 
 }  // namespace varneth

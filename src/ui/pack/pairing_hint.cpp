@@ -148,6 +148,29 @@ NamesShow WhatNamesShow(const std::vector<std::string>& utf8Names) {
     return show;
 }
 
+std::string NoVideoReason(const std::vector<EpisodeRow>& rows,
+                          const std::vector<std::string>& videoNames) {
+    if (videoNames.empty())
+        return {};
+    std::vector<std::string> subtitles;
+    for (const EpisodeRow& row : rows) {
+        if (row.video != kNoVideo || row.changed)
+            return {};  // something paired, or the user chose: the folder is this show's
+        subtitles.push_back(row.entry);
+    }
+    const NamesShow pack = WhatNamesShow(subtitles);
+    const NamesShow folder = WhatNamesShow(videoNames);
+    // Only a difference the names make sure of: both titles read, or both seasons.
+    const bool otherTitle = !pack.title.empty() && !folder.title.empty() &&
+                            text::AsciiLower(pack.title) != text::AsciiLower(folder.title);
+    const bool otherSeason = pack.season && folder.season && *pack.season != *folder.season;
+    if (otherTitle)
+        return "文件夹里是 " + Describe(folder) + "，不是这部剧的视频";
+    if (otherSeason)
+        return "文件夹里是第 " + std::to_string(*folder.season) + " 季的视频，不是这一季的";
+    return {};
+}
+
 std::string PairingHint(const std::vector<EpisodeRow>& rows,
                         const std::vector<std::string>& videoNames) {
     std::vector<std::string> subtitles;
@@ -168,6 +191,15 @@ std::string PairingHint(const std::vector<EpisodeRow>& rows,
     }
     if (unpaired == 0)
         return {};
+    // A folder of another show: no episode's video is "missing" there.
+    if (const std::string other = NoVideoReason(rows, videoNames); !other.empty()) {
+        const auto noVideo =
+            reasons.find(std::string(pack::UnpairedMessage(pack::UnpairedReason::NoVideo)));
+        if (noVideo != reasons.end()) {
+            reasons[other] += noVideo->second;
+            reasons.erase(noVideo);
+        }
+    }
     std::string hint;
     if (!anyPaired && !userChanged && !videoNames.empty()) {
         hint = "没有字幕能与视频配对：字幕包是 " + Describe(WhatNamesShow(subtitles)) +

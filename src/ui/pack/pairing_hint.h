@@ -27,6 +27,12 @@ std::string TitleOfName(std::string_view utf8Name);
 // Names as the library reads them for their season; paths give their last part.
 NamesShow WhatNamesShow(const std::vector<std::string>& utf8Names);
 
+// What a row left without its episode's video says when nothing at all paired and the folder's
+// videos are of another show or another season than the pack's subtitles ("文件夹里是 Sea
+// Family 第 1 季，不是这部剧的视频"); empty otherwise, and the row keeps its own reason.
+std::string NoVideoReason(const std::vector<EpisodeRow>& rows,
+                          const std::vector<std::string>& videoNames);
+
 // The lines above the table, empty when every row is paired. `videoNames` are the folder's.
 std::string PairingHint(const std::vector<EpisodeRow>& rows,
                         const std::vector<std::string>& videoNames);

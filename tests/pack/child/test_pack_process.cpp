@@ -54,14 +54,38 @@ TEST_F(PackProcessTest, WhatGoesWrongArrivesTyped) {
     EXPECT_NE(missing.error.detail.find("gone.zip"), std::string::npos);
     EXPECT_TRUE(missing.entries.empty());
 
-    const PackToolListing noTool =
-        ListPackInChild((folder_ / "gone.zip").string(), {"/nonexistent/varneth-pack", {}});
-    EXPECT_EQ(noTool.error.kind, PackErrorKind::Io);
-
     platform::ChildCancel cancel;
     cancel.Cancel();
     EXPECT_EQ(ListPackInChild((folder_ / "gone.zip").string(), Tool(), &cancel).error.kind,
               PackErrorKind::Cancelled);
+}
+
+// The reader beside the program, missing or unable to run, is named as such: the user reads
+// why every pack fails, not a bare "读写文件时出错".
+TEST_F(PackProcessTest, AReaderThatCannotRunSaysSo) {
+    const std::string pack = (folder_ / "a.zip").string();
+    ASSERT_TRUE(testing::WriteFile(pack, testing::MakeStoredZip({{"a.srt", "1\n"}}, true)));
+    EXPECT_EQ(ListPackInChild(pack, {(folder_ / "varneth-pack").string(), {}}).error.kind,
+              PackErrorKind::ReaderMissing);
+    // Not a program: text where the tool should be (named as a program on Windows).
+    const std::string notAProgram = (folder_ / "text.exe").string();
+    ASSERT_TRUE(testing::WriteFile(notAProgram, "not a program\n"));
+    EXPECT_EQ(ListPackInChild(pack, {notAProgram, {}}).error.kind, PackErrorKind::ReaderBroken);
+#ifndef _WIN32
+    // The loader's own end when a library of the tool's is missing.
+    const std::string unloadable = (folder_ / "unloadable").string();
+    ASSERT_TRUE(testing::WriteFile(unloadable,
+                                   "#!/bin/sh\necho \"$0: error while loading shared libraries: "
+                                   "libarchive.so.13\" >&2\nexit 127\n"));
+    std::filesystem::permissions(unloadable, std::filesystem::perms::owner_all);
+    const PackToolListing broken = ListPackInChild(pack, {unloadable, {}});
+    EXPECT_EQ(broken.error.kind, PackErrorKind::ReaderBroken);
+    EXPECT_NE(broken.error.detail.find("libarchive.so.13"), std::string::npos);
+#endif
+    EXPECT_NE(pack::UserMessage(PackErrorKind::ReaderMissing).find("varneth-pack"),
+              std::string_view::npos);
+    EXPECT_NE(pack::UserMessage(PackErrorKind::ReaderBroken).find("varneth-pack"),
+              std::string_view::npos);
 }
 
 TEST(PackProcess, EveryEndOfTheChildHasItsKind) {
@@ -83,11 +107,16 @@ TEST(PackProcess, EveryEndOfTheChildHasItsKind) {
         {platform::ChildEnd::MemoryCap, -1, PackErrorKind::TooCostly},
         {platform::ChildEnd::Cancelled, -1, PackErrorKind::Cancelled},
         {platform::ChildEnd::NotStarted, -1, PackErrorKind::Io},
+#ifdef _WIN32
+        // A DLL of the tool's missing.
+        {platform::ChildEnd::Signalled, int(0xC0000135u), PackErrorKind::ReaderBroken},
+#endif
     };
     for (const Case& c : cases) {
         platform::ChildResult child;
         child.end = c.end;
         child.exitStatus = c.exitStatus;
+        child.signal = c.exitStatus;
         child.errorTail = "noise\nvarneth-pack: message: why\n";
         EXPECT_EQ(ErrorOfToolRun(child).kind, c.kind)
             << platform::ChildEndName(c.end) << c.exitStatus;

@@ -33,6 +33,7 @@ TEST(FilesByName, WhatAReaderLearnsBeforeOpening) {
         std::function<bool(const fs::path&)> make;  // false: this system cannot make it
         bool exists, regular, link;
         std::uint64_t size;
+        bool folder = false;
     };
     const auto linkTo = [](const char* target) {
         return [target](const fs::path& at) {
@@ -44,10 +45,11 @@ TEST(FilesByName, WhatAReaderLearnsBeforeOpening) {
     const auto nothing = [](const fs::path&) { return true; };
     const std::vector<Case> cases = {
         {"a.srt", nothing, true, true, false, kSrt.size()},
-        {"folder", nothing, true, false, false, 0},
+        {"folder", nothing, true, false, false, 0, true},
         {"missing.srt", nothing, false, false, false, 0},
         {"link to a.srt", linkTo("a.srt"), true, true, true, kSrt.size()},
         {"link to nothing", linkTo("gone.srt"), false, false, true, 0},
+        {"link to the folder", linkTo("folder"), true, false, true, 0, true},
     };
     for (const Case& c : cases) {
         const fs::path file = scratch / c.name;
@@ -59,6 +61,7 @@ TEST(FilesByName, WhatAReaderLearnsBeforeOpening) {
         EXPECT_EQ(facts.regular, c.regular) << c.name;
         EXPECT_EQ(facts.link, c.link) << c.name;
         EXPECT_EQ(facts.size, c.size) << c.name;
+        EXPECT_EQ(facts.folder, c.folder) << c.name;
     }
 
     // A change of content shows in the facts, as the record of a stopped extraction compares them.

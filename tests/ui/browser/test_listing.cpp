@@ -1,8 +1,12 @@
 // The listing against the demo site: the first load, paging, categories, overlapping loads and
 // pages that fail or hold no rows.
 #include <QApplication>
+#include <QHelpEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
+#include <QTreeWidget>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -13,6 +17,7 @@
 #include "support/loopback_server.h"
 #include "ui/browser/empty_list_hint.h"
 #include "ui/browser/listing_controls.h"
+#include "ui/browser/listing_view_look.h"
 
 using namespace varneth;
 using namespace varneth::testing;
@@ -429,6 +434,36 @@ class ListingTest : public QObject {
         QCOMPARE(DifferenceFromRows(w, Rows(Category::All, 2)), QString());
         QCOMPARE(Hint(w), QString());
         QCOMPARE(HintPixels(w), 0);
+    }
+
+    // A title its column cuts shows whole as the row's tooltip, as text even when it looks like
+    // markup; one that fits shows none.
+    void aCutTitleShowsWholeAsItsTooltip() {
+        QTreeWidget list;
+        list.setColumnCount(2);
+        list.setColumnWidth(0, 40);
+        list.setColumnWidth(1, 160);
+        ApplyListLook(&list, {Qt::cyan, Qt::blue, Qt::gray, Qt::gray, Qt::darkBlue, Qt::cyan});
+        const QString cut =
+            QStringLiteral("<b>沉默的追踪者</b> The.Silent.Tracker.2019.1080p.BluRay");
+        list.addTopLevelItem(new QTreeWidgetItem(QStringList{"1", QStringLiteral("短标题")}));
+        list.addTopLevelItem(new QTreeWidgetItem(QStringList{"2", cut}));
+        list.resize(240, 120);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const auto tooltipAt = [&](int row) {
+            QToolTip::hideText();
+            const QRect cell = list.visualRect(list.model()->index(row, 1));
+            QHelpEvent help(QEvent::ToolTip, cell.center(),
+                            list.viewport()->mapToGlobal(cell.center()));
+            QCoreApplication::sendEvent(list.viewport(), &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QCOMPARE(tooltipAt(0), QString());
+        const QString shown = tooltipAt(1);
+        QTextDocument document;
+        document.setHtml(shown);
+        QCOMPARE(document.toPlainText(), cut);
     }
 };
 

@@ -102,10 +102,16 @@ class PackUsabilityTest : public PackWindowTestBase {
         QVERIFY2(hint->text().contains(QStringLiteral(
                      "字幕包是 Eternal Maze 第 2 季，文件夹里是 Sea Family 第 1 季")),
                  qPrintable(hint->text()));
-        QVERIFY2(hint->text().contains(
-                     QStringLiteral("没有配对的字幕 12 个：文件夹里没有这一集的视频（12 个）")),
+        // Each row and the count say what is true: the folder is another show's, not missing an
+        // episode; and "解压" waits, as there is nothing to write beside the videos.
+        const QString otherShow = QStringLiteral("文件夹里是 Sea Family 第 1 季，不是这部剧的视频");
+        QVERIFY2(hint->text().contains(QStringLiteral("没有配对的字幕 12 个：") + otherShow +
+                                       QStringLiteral("（12 个）")),
                  qPrintable(hint->text()));
         QCOMPARE(EpisodeCount(table, 12), 12);  // the unpaired
+        QCOMPARE(EpisodeText(table, 12, 0, PackEpisodeTable::TargetColumn), otherShow);
+        auto* extract = window->findChild<QPushButton*>("extractButton");
+        QVERIFY(!extract->isEnabled());
         QTreeView* tree = table->tree();
         const QRect view = tree->viewport()->rect();
         QTRY_VERIFY(view.contains(tree->visualRect(EpisodeIndex(table, 12))));
@@ -122,6 +128,7 @@ class PackUsabilityTest : public PackWindowTestBase {
         emit first->activated(1);
         QTRY_VERIFY(hint->text().contains(QStringLiteral("没有配对的字幕 11 个")));
         QVERIFY(!hint->text().contains(QStringLiteral("字幕包是")));
+        QVERIFY(extract->isEnabled());
     }
 
     // What the names say, as the hint reads them.

@@ -1,11 +1,17 @@
 // The download dialog's hand-over of what it saved: a pack opens the pack window, a single
 // subtitle does not, and the site's error page in a pack's place is refused with the download's
 // own message before it is saved, so it never replaces a file that was there.
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include "pack_window_fixture.h"
 #include "ui/download/download_dialog.h"
@@ -13,6 +19,7 @@
 #include "ui/download/download_test_support.h"
 #include "ui/pack/pack_entry_list.h"
 #include "ui/pack/pack_window.h"
+#include "ui/pack/pack_windows.h"
 
 using namespace varneth;
 using namespace varneth::testing;
@@ -118,24 +125,45 @@ class SavedPackTest : public QObject {
         QCOMPARE(QDir(folder_->path()).entryList(QDir::Files), QStringList{"movie.zip"});
     }
 
-    // The program's own hand-over: the real pack window opens on the saved pack.
-    void theRealPackWindowOpens() {
+    // The program's own hand-over: the real pack window opens on the saved pack at once, saying
+    // it is reading, as a window of its own: the download window that asked for it closes (Esc)
+    // while the pack is extracted, and the pack window goes on to the end.
+    void theRealPackWindowOutlivesTheDownloadWindow() {
         site_->server.Route("/files/movie.zip",
                             MakeResponse(200, "OK", {{"Content-Type", "application/zip"}},
                                          demo::MakeZip(UploadFiles(), demo::ZipNames::Utf8)));
-        QString caption;
-        int rows = -1;
-        WhenModalAppears<PackWindow>([&](PackWindow* window) {
-            QTRY_VERIFY(!window->listing());
-            caption = window->windowTitle();
-            rows = window->entryList()->topLevelItemCount();
-            window->reject();
+        QDialog downloadWindow;  // stands for the download window: modal to the program
+        downloadWindow.setWindowModality(Qt::ApplicationModal);
+        QPointer<PackWindow> pack;
+        QString firstWords;
+        QTimer::singleShot(0, &downloadWindow, [&] {
+            DownloadDialogHooks hooks = Hooks();
+            hooks.openPackWindow = DefaultDownloadDialogHooks().openPackWindow;
+            RunDownloadDialog(Text(Address("/files/movie.zip")), hooks);
+            const QList<PackWindow*> open = OpenPackWindows();
+            if (open.size() != 1)
+                return downloadWindow.reject();
+            pack = open.front();
+            firstWords = pack->findChild<QLabel*>("listInfo")->text();
+            QTRY_VERIFY_WITH_TIMEOUT(!pack->listing(), 10000);
+            QTest::keyClick(pack->entryList(), Qt::Key_Return);  // "解压"
+            QTest::keyClick(&downloadWindow, Qt::Key_Escape);
         });
-        DownloadDialogHooks hooks = Hooks();
-        hooks.openPackWindow = DefaultDownloadDialogHooks().openPackWindow;
-        RunDownloadDialog(Text(Address("/files/movie.zip")), hooks);
-        QCOMPARE(caption, QStringLiteral("字幕包 - movie.zip"));
-        QCOMPARE(rows, 5);
+        downloadWindow.exec();
+        QVERIFY(pack);
+        QCOMPARE(firstWords, QStringLiteral("正在读取字幕包…"));
+        QCOMPARE(pack->windowTitle(), QStringLiteral("字幕包 - movie.zip"));
+        QVERIFY(pack->isVisible());
+        QVERIFY(pack->windowHandle()->transientParent() != downloadWindow.windowHandle());
+        // The summary's box is the pack window's own; the window closes itself after it.
+        QString summary;
+        WhenModalAppears<QMessageBox>([&](QMessageBox* box) {
+            summary = box->text();
+            box->accept();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(pack.isNull(), 20000);
+        QVERIFY2(summary.startsWith(QStringLiteral("已解压 4 个文件")), qPrintable(summary));
+        QCOMPARE(FilesIn(folder_->path()).size(), 5);  // the pack and its four subtitles
         QVERIFY(messages_.isEmpty());
     }
 };
